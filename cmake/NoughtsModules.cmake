@@ -1,0 +1,126 @@
+# The module rules of the tree: each folder is one target, game targets link platform targets only,
+# third-party include paths stay private to the platform target (or backend) that adapts them.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+set(NOUGHTS_COMMON_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(NOUGHTS_WARNINGS_AS_ERRORS)
+    list(APPEND NOUGHTS_COMMON_FLAGS -Werror)
+endif()
+if(NOUGHTS_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+add_library(noughts_options INTERFACE)
+target_compile_options(noughts_options INTERFACE ${NOUGHTS_COMMON_FLAGS})
+target_include_directories(noughts_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(noughts_options INTERFACE
+    NOUGHTS_VERSION="${PROJECT_VERSION}"
+    NOUGHTS_RESOURCE_DIR="${PROJECT_SOURCE_DIR}/resources")
+target_link_libraries(noughts_options INTERFACE Threads::Threads)
+
+set_property(GLOBAL PROPERTY NOUGHTS_PROGRAMS "")
+
+# noughts_platform_module(<target> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# A platform module. PUBLIC_DEPS may name other platform targets only; third-party libraries go
+# to PRIVATE_DEPS so that their include paths never reach the game.
+function(noughts_platform_module target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+    foreach(dep IN LISTS ARG_PUBLIC_DEPS)
+        if(NOT dep MATCHES "^platform_")
+            message(FATAL_ERROR "${target}: public dependency '${dep}' is not a platform module; "
+                                "link third-party libraries privately")
+        endif()
+    endforeach()
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_link_libraries(${target} PUBLIC noughts_options ${ARG_PUBLIC_DEPS}
+                                    PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# noughts_game_module(<target> SOURCES ... [DEPS ...])
+# A game module: it may link platform and game targets, nothing else.
+function(noughts_game_module target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    foreach(dep IN LISTS ARG_DEPS)
+        if(NOT dep MATCHES "^(platform|game)_")
+            message(FATAL_ERROR "${target}: game modules may link platform and game targets only, "
+                                "not '${dep}'")
+        endif()
+    endforeach()
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_link_libraries(${target} PUBLIC noughts_options ${ARG_DEPS})
+endfunction()
+
+# noughts_program(<target> SOURCES ... DEPS ...)
+# A program of app/ or tools/. It is also copied to build/bin/ by whichever preset built last.
+function(noughts_program target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE noughts_options ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY NOUGHTS_PROGRAMS ${target})
+endfunction()
+
+# noughts_test(<target> LABEL <module.label> SOURCES ... DEPS ...)
+# One GoogleTest program per module; each of its tests carries the module's CTest label.
+function(noughts_test target)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE noughts_options ${ARG_DEPS} GTest::gtest GTest::gmock
+                                            GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE
+        NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        NOUGHTS_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
+        NOUGHTS_BIN_DIR="${PROJECT_BINARY_DIR}/bin")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL})
+endfunction()
+
+# noughts_bench(<target> SOURCES ... DEPS ...)
+# Name it bench_<module>; scripts/bench runs every one.
+function(noughts_bench target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE noughts_options ${ARG_DEPS} benchmark::benchmark
+                                            benchmark::benchmark_main)
+    target_compile_definitions(${target} PRIVATE NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt, so that a new module
+# needs no edit of its parent.
+function(noughts_add_subfolders)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+           AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# Runs at the end of the top-level list: the include-rule check and the build/bin/ copies.
+function(noughts_finish)
+    add_custom_target(check_layers ALL
+        COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+        COMMENT "Checking the include rules of the layers"
+        VERBATIM)
+    get_property(programs GLOBAL PROPERTY NOUGHTS_PROGRAMS)
+    if(programs)
+        set(copies "")
+        foreach(program IN LISTS programs)
+            list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                 $<TARGET_FILE:${program}> ${PROJECT_SOURCE_DIR}/build/bin/)
+        endforeach()
+        add_custom_target(publish_programs ALL
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/build/bin
+            ${copies}
+            DEPENDS ${programs}
+            COMMENT "Placing the programs in build/bin/"
+            VERBATIM)
+    endif()
+endfunction()
