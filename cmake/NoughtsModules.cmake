@@ -25,6 +25,14 @@ target_link_libraries(noughts_options INTERFACE Threads::Threads)
 
 set_property(GLOBAL PROPERTY NOUGHTS_PROGRAMS "")
 
+# The team's shared folder (test vectors) sits beside the main checkout, so a worktree one level
+# further down finds it one level further up.
+set(shared_default ${PROJECT_SOURCE_DIR}/../shared)
+if(NOT EXISTS ${shared_default} AND EXISTS ${PROJECT_SOURCE_DIR}/../../shared)
+    set(shared_default ${PROJECT_SOURCE_DIR}/../../shared)
+endif()
+set(NOUGHTS_SHARED_DIR ${shared_default} CACHE PATH "Shared folder with the test vectors")
+
 # noughts_platform_module(<target> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # A platform module. PUBLIC_DEPS may name other platform targets only; third-party libraries go
 # to PRIVATE_DEPS so that their include paths never reach the game.
@@ -73,7 +81,7 @@ function(noughts_test target)
                                             GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE
         NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        NOUGHTS_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
+        NOUGHTS_SHARED_DIR="${NOUGHTS_SHARED_DIR}"
         NOUGHTS_BIN_DIR="${PROJECT_BINARY_DIR}/bin")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL})
 endfunction()

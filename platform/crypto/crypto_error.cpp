@@ -1,5 +1,7 @@
 #include "platform/crypto/crypto_error.h"
 
+#include <ostream>
+
 namespace engine::crypto {
 
 std::string_view Describe(CryptoErrorKind kind) {
@@ -22,6 +24,10 @@ std::string_view Describe(CryptoErrorKind kind) {
             return "crypto backend failure";
     }
     return "unknown crypto error";
+}
+
+std::ostream& operator<<(std::ostream& out, CryptoErrorKind kind) {
+    return out << Describe(kind);
 }
 
 }  // namespace engine::crypto

@@ -2,6 +2,7 @@
 // read.
 #pragma once
 
+#include <iosfwd>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ enum class CryptoErrorKind {
 
 // Short name of a kind, e.g. "bad padding", for logs and tools.
 std::string_view Describe(CryptoErrorKind kind);
+std::ostream& operator<<(std::ostream& out, CryptoErrorKind kind);
 
 class CryptoError : public std::runtime_error {
 public:
