@@ -1,0 +1,230 @@
+#include "platform/storage/files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/storage/storage_error.h"
+
+namespace engine::storage {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTempMarker = ".tmp.";
+
+std::string Reason(int error) {
+    return std::generic_category().message(error);
+}
+
+[[noreturn]] void Fail(std::string_view what, const fs::path& path, int error) {
+    throw StorageError(std::string(what) + " " + path.string() + ": " + Reason(error));
+}
+
+// Closes a descriptor on every path out of a function; Release() hands the duty back.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    // Closes now and reports the result: a write error can surface only at close on some systems.
+    int Close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+bool ParseNumber(std::string_view text, unsigned long& value) {
+    if (text.empty()) {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// The process id inside a temporary file's name, if the name has the temporary form.
+std::optional<unsigned long> TemporaryOwner(std::string_view fileName) {
+    const std::size_t marker = fileName.rfind(kTempMarker);
+    if (marker == std::string_view::npos || marker == 0) {
+        return std::nullopt;
+    }
+    const std::string_view rest = fileName.substr(marker + kTempMarker.size());
+    const std::size_t dot = rest.find('.');
+    unsigned long pid = 0;
+    unsigned long counter = 0;
+    if (dot == std::string_view::npos || !ParseNumber(rest.substr(0, dot), pid) ||
+        !ParseNumber(rest.substr(dot + 1), counter)) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+bool ProcessIsRunning(unsigned long pid) {
+    if (pid == 0 || pid > static_cast<unsigned long>(std::numeric_limits<pid_t>::max())) {
+        return false;
+    }
+    // EPERM means the process exists but belongs to someone else.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+void WriteAll(int fd, std::string_view text, const fs::path& path) {
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail("cannot write", path, errno);
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+void SyncFolder(const fs::path& folder, const fs::path& target) {
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) {
+        Fail("replaced the file but cannot open its folder to sync it:", target, errno);
+    }
+    // Some file systems cannot sync a folder; the rename is then as durable as they make it.
+    if (::fsync(dir.get()) != 0 && errno != EINVAL) {
+        Fail("replaced the file but cannot sync its folder:", target, errno);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> ReadTextFileIfExists(const fs::path& path) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        Fail("cannot open", path, errno);
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        Fail("cannot read", path, errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        Fail("cannot read", path, EISDIR);
+    }
+    std::string text;
+    if (info.st_size > 0) {
+        text.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail("cannot read", path, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+std::string ReadTextFile(const fs::path& path) {
+    std::optional<std::string> text = ReadTextFileIfExists(path);
+    if (!text) {
+        Fail("cannot open", path, ENOENT);
+    }
+    return std::move(*text);
+}
+
+void WriteTextFileAtomic(const fs::path& path, std::string_view text, Durability durability) {
+    static std::atomic<unsigned long> counter{0};
+    if (!path.has_filename()) {
+        throw StorageError("cannot write " + path.string() + ": not a file name");
+    }
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    fs::path temp = path;
+    temp += std::string(kTempMarker) + std::to_string(::getpid()) + "." +
+            std::to_string(counter.fetch_add(1));
+
+    Descriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+        Fail("cannot create a temporary file for", path, errno);
+    }
+    try {
+        WriteAll(file.get(), text, path);
+        if (durability == Durability::Sync && ::fsync(file.get()) != 0) {
+            Fail("cannot sync", path, errno);
+        }
+        if (file.Close() != 0) {
+            Fail("cannot write", path, errno);
+        }
+        if (::rename(temp.c_str(), path.c_str()) != 0) {
+            Fail("cannot replace", path, errno);
+        }
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (durability == Durability::Sync) {
+        SyncFolder(folder, path);
+    }
+}
+
+bool IsTemporaryFileName(std::string_view fileName) {
+    return TemporaryOwner(fileName).has_value();
+}
+
+int RemoveLeftoverTemporaries(const fs::path& folder) {
+    const unsigned long self = static_cast<unsigned long>(::getpid());
+    int removed = 0;
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error) {
+        if (error != std::errc::no_such_file_or_directory) {
+            ReportWarning("cannot look for leftover temporary files in " + folder.string() + ": " +
+                          error.message());
+        }
+        return 0;
+    }
+    for (const fs::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        const std::optional<unsigned long> owner = TemporaryOwner(name);
+        if (!owner || !entry.is_regular_file(error)) {
+            continue;
+        }
+        if (*owner != self && ProcessIsRunning(*owner)) {
+            continue;
+        }
+        if (fs::remove(entry.path(), error)) {
+            ++removed;
+        } else if (error) {
+            ReportWarning("cannot remove the leftover temporary file " + entry.path().string() +
+                          ": " + error.message());
+        }
+    }
+    return removed;
+}
+
+}  // namespace engine::storage

@@ -1,0 +1,20 @@
+// The one error type of the storage layer: a file or folder that could not be read or written.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace engine::storage {
+
+// The message names the file or folder and the reason, ready for a log line.
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Sends a warning of the storage layer (a settings file set aside, a leftover that could not be
+// removed) to the host's log. Until the host installs a sink, warnings go to standard error.
+void ReportWarning(const std::string& message);
+void SetWarningSink(void (*sink)(const std::string& message));
+
+}  // namespace engine::storage
