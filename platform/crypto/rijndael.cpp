@@ -119,7 +119,15 @@ Rijndael::Rijndael(std::span<const std::uint8_t> key, std::size_t blockBytes) {
     const int keyWords = static_cast<int>(key.size() / 4);
     rounds_ = 6 + (columns_ > keyWords ? columns_ : keyWords);
     // Row offsets of ShiftRows; the 256-bit block spreads rows 2 and 3 further.
-    shifts_ = columns_ == 8 ? std::array<int, 4>{0, 1, 3, 4} : std::array<int, 4>{0, 1, 2, 3};
+    const std::array<int, 4> shifts =
+        columns_ == 8 ? std::array<int, 4>{0, 1, 3, 4} : std::array<int, 4>{0, 1, 2, 3};
+    for (int row = 0; row < 4; ++row) {
+        for (int c = 0; c < columns_; ++c) {
+            encryptFrom_[row][c] = static_cast<std::uint8_t>((c + shifts[row]) % columns_);
+            decryptFrom_[row][c] =
+                static_cast<std::uint8_t>((c + columns_ - shifts[row]) % columns_);
+        }
+    }
 
     const int words = columns_ * (rounds_ + 1);
     for (int i = 0; i < keyWords; ++i) {
@@ -160,25 +168,24 @@ void Rijndael::EncryptBlock(std::span<const std::uint8_t> in, std::span<std::uin
         state[c] = Word(in[4 * c], in[4 * c + 1], in[4 * c + 2], in[4 * c + 3]) ^ encryptKeys_[c];
     }
     const auto& e = kTables.encrypt;
-    const int s1 = shifts_[1];
-    const int s2 = shifts_[2];
-    const int s3 = shifts_[3];
+    const auto& f1 = encryptFrom_[1];
+    const auto& f2 = encryptFrom_[2];
+    const auto& f3 = encryptFrom_[3];
     for (int round = 1; round < rounds_; ++round) {
         const std::uint32_t* key = &encryptKeys_[round * nb];
         for (int c = 0; c < nb; ++c) {
-            next[c] = e[Byte(state[c], 0)] ^ RotateRight(e[Byte(state[(c + s1) % nb], 1)], 8) ^
-                      RotateRight(e[Byte(state[(c + s2) % nb], 2)], 16) ^
-                      RotateRight(e[Byte(state[(c + s3) % nb], 3)], 24) ^ key[c];
+            next[c] = e[Byte(state[c], 0)] ^ RotateRight(e[Byte(state[f1[c]], 1)], 8) ^
+                      RotateRight(e[Byte(state[f2[c]], 2)], 16) ^
+                      RotateRight(e[Byte(state[f3[c]], 3)], 24) ^ key[c];
         }
         state = next;
     }
     const auto& s = kTables.sbox;
     const std::uint32_t* key = &encryptKeys_[rounds_ * nb];
     for (int c = 0; c < nb; ++c) {
-        const std::uint32_t w =
-            Word(s[Byte(state[c], 0)], s[Byte(state[(c + s1) % nb], 1)],
-                 s[Byte(state[(c + s2) % nb], 2)], s[Byte(state[(c + s3) % nb], 3)]) ^
-            key[c];
+        const std::uint32_t w = Word(s[Byte(state[c], 0)], s[Byte(state[f1[c]], 1)],
+                                     s[Byte(state[f2[c]], 2)], s[Byte(state[f3[c]], 3)]) ^
+                                key[c];
         for (int row = 0; row < 4; ++row) {
             out[4 * c + row] = Byte(w, row);
         }
@@ -195,27 +202,26 @@ void Rijndael::DecryptBlock(std::span<const std::uint8_t> in, std::span<std::uin
     for (int c = 0; c < nb; ++c) {
         state[c] = Word(in[4 * c], in[4 * c + 1], in[4 * c + 2], in[4 * c + 3]) ^ decryptKeys_[c];
     }
-    // InvShiftRows moves row r right by its offset, so each column reads from c - offset.
+    // InvShiftRows moves each row right by its offset, so each column reads from c - offset.
     const auto& d = kTables.decrypt;
-    const int s1 = nb - shifts_[1];
-    const int s2 = nb - shifts_[2];
-    const int s3 = nb - shifts_[3];
+    const auto& f1 = decryptFrom_[1];
+    const auto& f2 = decryptFrom_[2];
+    const auto& f3 = decryptFrom_[3];
     for (int round = 1; round < rounds_; ++round) {
         const std::uint32_t* key = &decryptKeys_[round * nb];
         for (int c = 0; c < nb; ++c) {
-            next[c] = d[Byte(state[c], 0)] ^ RotateRight(d[Byte(state[(c + s1) % nb], 1)], 8) ^
-                      RotateRight(d[Byte(state[(c + s2) % nb], 2)], 16) ^
-                      RotateRight(d[Byte(state[(c + s3) % nb], 3)], 24) ^ key[c];
+            next[c] = d[Byte(state[c], 0)] ^ RotateRight(d[Byte(state[f1[c]], 1)], 8) ^
+                      RotateRight(d[Byte(state[f2[c]], 2)], 16) ^
+                      RotateRight(d[Byte(state[f3[c]], 3)], 24) ^ key[c];
         }
         state = next;
     }
     const auto& v = kTables.inverseSbox;
     const std::uint32_t* key = &decryptKeys_[rounds_ * nb];
     for (int c = 0; c < nb; ++c) {
-        const std::uint32_t w =
-            Word(v[Byte(state[c], 0)], v[Byte(state[(c + s1) % nb], 1)],
-                 v[Byte(state[(c + s2) % nb], 2)], v[Byte(state[(c + s3) % nb], 3)]) ^
-            key[c];
+        const std::uint32_t w = Word(v[Byte(state[c], 0)], v[Byte(state[f1[c]], 1)],
+                                     v[Byte(state[f2[c]], 2)], v[Byte(state[f3[c]], 3)]) ^
+                                key[c];
         for (int row = 0; row < 4; ++row) {
             out[4 * c + row] = Byte(w, row);
         }

@@ -35,7 +35,9 @@ private:
 
     int columns_;  // Nb: 4, 6 or 8
     int rounds_;   // Nr: 6 + max(Nb, Nk)
-    std::array<int, 4> shifts_;
+    // Source column of each row for each output column, after ShiftRows and after InvShiftRows.
+    std::array<std::array<std::uint8_t, 8>, 4> encryptFrom_{};
+    std::array<std::array<std::uint8_t, 8>, 4> decryptFrom_{};
     std::array<std::uint32_t, kMaxScheduleWords> encryptKeys_{};
     // Round keys of the equivalent inverse cipher, in the order deciphering uses them.
     std::array<std::uint32_t, kMaxScheduleWords> decryptKeys_{};
