@@ -15,6 +15,15 @@ if(NOUGHTS_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(NOUGHTS_BUILD_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "NOUGHTS_BUILD_FUZZ needs clang (libFuzzer); use the fuzz preset")
+    endif()
+    # Everything is instrumented for coverage; only the fuzz programs link the fuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 add_library(noughts_options INTERFACE)
 target_compile_options(noughts_options INTERFACE ${NOUGHTS_COMMON_FLAGS})
 target_include_directories(noughts_options INTERFACE ${PROJECT_SOURCE_DIR})
@@ -131,4 +140,15 @@ function(noughts_finish)
             COMMENT "Placing the programs in build/bin/"
             VERBATIM)
     endif()
+endfunction()
+
+# noughts_fuzz(<target> SOURCES ... DEPS ... [CORPUS dir])
+# A libFuzzer program in build/<preset>/fuzz/; run it with its seed corpus, e.g.
+#   build/fuzz/fuzz/fuzz_save_decoder fuzz/save_decoder/corpus
+function(noughts_fuzz target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE noughts_options ${ARG_DEPS})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
 endfunction()
