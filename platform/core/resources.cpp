@@ -1,0 +1,118 @@
+#include "platform/core/resources.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "platform/core/detail/template_data.h"
+#include "platform/core/log.h"
+#include "platform/core/statics.h"
+#include "platform/core/template.h"
+
+namespace engine {
+namespace {
+struct State {
+    std::string root = NOUGHTS_RESOURCE_DIR;
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> templates;
+};
+State& TheState() {
+    static State state;
+    return state;
+}
+const StaticReset resetResources([] {
+    TheState().root = NOUGHTS_RESOURCE_DIR;
+    TheState().templates.clear();
+});
+}  // namespace
+
+void Resources::SetRoot(std::string root) {
+    TheState().root = std::move(root);
+    TheState().templates.clear();
+}
+
+const std::string& Resources::root() {
+    return TheState().root;
+}
+
+void Resources::ClearCache() {
+    TheState().templates.clear();
+}
+
+bool Resources::IsSafeName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos || name.find(':') != std::string_view::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view step =
+            name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
+        if (step.empty() || step == "." || step == "..") {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        start = slash + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> Resources::ReadFile(std::string_view relative) {
+    std::ifstream file(root() + "/" + std::string(relative), std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) {
+        return std::nullopt;
+    }
+    return std::move(text).str();
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view name) {
+    if (!IsSafeName(name)) {
+        Log::Error("LoadText: '" + std::string(name) + "' is not a plain resource name");
+        return std::nullopt;
+    }
+    for (const char* extension : {".txt", ".csv", ".json", ".bytes"}) {
+        if (auto text = ReadFile(std::string(name) + extension)) {
+            return text;
+        }
+    }
+    Log::Error("LoadText: no text resource '" + std::string(name) + "' in " + root());
+    return std::nullopt;
+}
+
+const Template* Resources::LoadTemplate(std::string_view path, std::string* error) {
+    auto& state = TheState();
+    if (auto it = state.templates.find(path); it != state.templates.end()) {
+        return it->second.get();
+    }
+    std::string message;
+    std::unique_ptr<Template> loaded;
+    const std::string file = std::string(path) + ".json";
+    if (!IsSafeName(path)) {
+        message = "template path '" + std::string(path) + "' is not a plain resource name";
+    } else if (auto text = ReadFile(file)) {
+        loaded = Template::Parse(*text, file, message);
+    } else {
+        message =
+            "no template '" + std::string(path) + "' (" + root() + "/" + file + " cannot be read)";
+    }
+    if (!loaded) {
+        Log::Error("LoadTemplate: " + message);
+        if (error) {
+            *error = message;
+        }
+        return nullptr;
+    }
+    const Template* result = loaded.get();
+    state.templates.emplace(std::string(path), std::move(loaded));
+    return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+// Resources by name below one root folder (default: the repository's resources/).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Template;
+
+class Resources {
+public:
+    // The folder that holds scenes/, Levels/, ... Setting it empties the template cache.
+    static void SetRoot(std::string root);
+    static const std::string& root();
+
+    // The text of resources/<name>.txt, .csv, .json or .bytes (first that exists), or nullopt with
+    // an error logged. Names are checked first: no "..", no absolute paths, no backslashes.
+    static std::optional<std::string> LoadText(std::string_view name);
+
+    // The template at resources/<path>.json, read once and cached. nullptr with the error logged
+    // (and copied to `error` when given) if it is missing or bad.
+    static const Template* LoadTemplate(std::string_view path, std::string* error = nullptr);
+
+    static void ClearCache();
+
+    // Whether `name` is a safe relative resource name.
+    static bool IsSafeName(std::string_view name);
+    // Reads root/<relative> whole; nullopt if it cannot be read.
+    static std::optional<std::string> ReadFile(std::string_view relative);
+};
+
+}  // namespace engine

@@ -1,0 +1,835 @@
+// The world: object lifetimes, activation, and the frame loop. Scene and template loading is in
+// world_scenes.cpp, routines and delayed calls in routine.cpp.
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/application.h"
+#include "platform/core/detail/routine_record.h"
+#include "platform/core/detail/template_data.h"
+#include "platform/core/log.h"
+#include "platform/core/reflection.h"
+
+namespace engine {
+
+namespace detail {
+std::vector<std::uint32_t> gHandleGenerations(1, 0);
+namespace {
+std::vector<std::uint32_t>& FreeHandles() {
+    static std::vector<std::uint32_t> free;
+    return free;
+}
+}  // namespace
+
+Handle AcquireHandle() {
+    auto& free = FreeHandles();
+    if (!free.empty()) {
+        const std::uint32_t index = free.back();
+        free.pop_back();
+        return {index, gHandleGenerations[index]};
+    }
+    gHandleGenerations.push_back(1);
+    return {static_cast<std::uint32_t>(gHandleGenerations.size() - 1), 1};
+}
+
+void ReleaseHandle(Handle handle) {
+    if (handle.index == 0 || gHandleGenerations[handle.index] != handle.generation) {
+        return;
+    }
+    ++gHandleGenerations[handle.index];
+    FreeHandles().push_back(handle.index);
+}
+}  // namespace detail
+
+namespace {
+World* gCurrent = nullptr;
+// Guards the end-of-frame loops against a callback that keeps asking for more of the same work.
+constexpr int kMaxSettleRounds = 64;
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+// AsyncOperation -----------------------------------------------------------------------------
+
+void AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> callback) {
+    if (done_) {
+        callback(*this);
+    } else {
+        callbacks_.push_back(std::move(callback));
+    }
+}
+
+void AsyncOperation::Complete(Scene* scene, std::string error) {
+    done_ = true;
+    scene_ = scene;
+    error_ = std::move(error);
+    auto callbacks = std::move(callbacks_);
+    callbacks_.clear();
+    for (auto& callback : callbacks) {
+        callback(*this);
+    }
+}
+
+// Construction -------------------------------------------------------------------------------
+
+World::World() : World(std::make_unique<HeadlessClock>()) {}
+
+World::World(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
+    previous_ = gCurrent;
+    gCurrent = this;
+    detail::MutableTime() = detail::TimeState{};
+    activeScene_ = &CreateScene("Untitled");
+}
+
+World::~World() {
+    tearingDown_ = true;
+    DestroyAll();
+    for (auto& record : routines_) {
+        if (record->top) {
+            record->top.destroy();
+        }
+    }
+    routines_.clear();
+    // Systems go last, so that components can leave them in OnDisable/OnDestroy.
+    while (!systems_.empty()) {
+        systems_.pop_back();
+    }
+    if (gCurrent == this) {
+        gCurrent = previous_;
+    }
+}
+
+World& World::Current() {
+    assert(gCurrent && "no World exists");
+    return *gCurrent;
+}
+
+World* World::CurrentOrNull() {
+    return gCurrent;
+}
+
+// Objects ------------------------------------------------------------------------------------
+
+SceneObject& World::CreateObject(std::string name, Transform* parent) {
+    auto* object = new SceneObject(*this, std::move(name));
+    Scene* scene = parent && parent->object().scene() ? parent->object().scene() : activeScene_;
+    AttachRoot(*object, *scene, parent);
+    return *object;
+}
+
+void World::Register(SceneObject& object) {
+    object.worldIndex_ = objects_.size();
+    objects_.push_back(&object);
+}
+
+void World::SetSceneOfTree(SceneObject& object, Scene* scene) {
+    object.scene_ = scene;
+    for (Transform* child : object.transform_.children_) {
+        SetSceneOfTree(child->object(), scene);
+    }
+}
+
+void World::AttachRoot(SceneObject& root, Scene& scene, Transform* parent) {
+    LinkRoot(root, scene, parent);
+    ActivateLinked(root);
+}
+
+void World::LinkRoot(SceneObject& root, Scene& scene, Transform* parent) {
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* object = stack.back();
+        stack.pop_back();
+        object->attached_ = true;
+        object->scene_ = &scene;
+        Register(*object);
+        for (auto it = object->transform_.children_.rbegin();
+             it != object->transform_.children_.rend(); ++it) {
+            stack.push_back(&(*it)->object());
+        }
+    }
+    if (parent) {
+        root.transform_.parent_ = parent;
+        parent->children_.push_back(&root.transform_);
+        if (parent->object().scene_ != &scene) {
+            SetSceneOfTree(root, parent->object().scene_);
+        }
+    } else {
+        scene.roots_.push_back(&root);
+    }
+    root.transform_.Touch();
+}
+
+void World::ActivateLinked(SceneObject& root) {
+    if (!systems_.empty()) {
+        std::vector<SceneObject*> stack{&root};
+        while (!stack.empty()) {
+            SceneObject* object = stack.back();
+            stack.pop_back();
+            for (Component* component : object->components_) {
+                for (auto& entry : systems_) {
+                    entry.system->OnComponentAdded(*component);
+                }
+            }
+            for (Transform* child : object->transform_.children_) {
+                stack.push_back(&child->object());
+            }
+        }
+    }
+    const Transform* parent = root.transform_.parent_;
+    const bool parentActive = parent ? parent->object().activeInHierarchy_ : true;
+    if (root.activeSelf_ && parentActive) {
+        SetActiveInHierarchy(root, true);
+    }
+}
+
+void World::OnComponentAttached(Component& component) {
+    for (auto& entry : systems_) {
+        entry.system->OnComponentAdded(component);
+    }
+    if (component.object_->activeInHierarchy_) {
+        TurnOn(component);
+    }
+}
+
+// Activation ---------------------------------------------------------------------------------
+
+void World::SetActiveInHierarchy(SceneObject& root, bool active) {
+    // Settle every flag of the affected subtree first, so that callbacks see the final state.
+    std::vector<SceneObject*> changed;
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* object = stack.back();
+        stack.pop_back();
+        if (object->activeInHierarchy_ == active) {
+            continue;
+        }
+        object->activeInHierarchy_ = active;
+        changed.push_back(object);
+        const auto& children = object->transform_.children_;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if ((*it)->object().activeSelf_) {
+                stack.push_back(&(*it)->object());
+            }
+        }
+    }
+    for (SceneObject* object : changed) {
+        // A callback further up may have flipped it back; then its own call did the work.
+        if (object->activeInHierarchy_ != active) {
+            continue;
+        }
+        if (active) {
+            ActivateComponents(*object);
+        } else {
+            DeactivateComponents(*object);
+        }
+    }
+}
+
+void World::ActivateComponents(SceneObject& object) {
+    // By index: a hook may add components to this object.
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        if (!object.activeInHierarchy_) {
+            return;
+        }
+        TurnOn(*object.components_[i]);
+    }
+}
+
+void World::DeactivateComponents(SceneObject& object) {
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        if (object.activeInHierarchy_) {
+            return;
+        }
+        TurnOff(*object.components_[i], true);
+    }
+}
+
+void World::TurnOn(Component& component) {
+    if (component.flags_ & Component::kFreed) {
+        return;
+    }
+    if (!(component.flags_ & Component::kAwoken)) {
+        component.flags_ |= Component::kAwoken;
+        component.Awake();
+        if (!component.object_->activeInHierarchy_) {
+            return;
+        }
+    }
+    Behaviour* behaviour = component.AsBehaviour();
+    if ((behaviour && !behaviour->enabled_) || (component.flags_ & Component::kOn)) {
+        return;
+    }
+    component.flags_ |= Component::kOn;
+    if (behaviour) {
+        for (int which = 0; which < 3; ++which) {
+            AddToList(lists_[which], *behaviour, which);
+        }
+        if (!(component.flags_ & (Component::kStarted | Component::kInStartQueue))) {
+            component.flags_ |= Component::kInStartQueue;
+            startQueue_.push_back(behaviour);
+        }
+    }
+    component.OnEnable();
+}
+
+void World::TurnOff(Component& component, bool objectGoingInactive) {
+    if (!(component.flags_ & Component::kOn)) {
+        return;
+    }
+    component.flags_ &= ~Component::kOn;
+    if (Behaviour* behaviour = component.AsBehaviour()) {
+        for (int which = 0; which < 3; ++which) {
+            RemoveFromList(lists_[which], *behaviour, which);
+        }
+        if (objectGoingInactive) {
+            StopRoutinesOf(*behaviour);
+        }
+    }
+    component.OnDisable();
+}
+
+void World::ParentChanged(SceneObject& object, bool wasActive) {
+    if (!object.attached_) {
+        return;
+    }
+    const Transform* parent = object.transform_.parent_;
+    const bool now = object.activeSelf_ && (parent ? parent->object().activeInHierarchy_ : true);
+    if (now != wasActive) {
+        SetActiveInHierarchy(object, now);
+    }
+}
+
+// Per-hook lists -----------------------------------------------------------------------------
+// A behaviour is in a list while it is on and has not shown that it lacks that hook. Removal leaves
+// a hole that is closed after the pass, so a pass never skips or repeats an entry.
+
+void World::AddToList(HookList& list, Behaviour& behaviour, int which) {
+    if ((behaviour.droppedHooks_ & (1 << which)) || behaviour.listIndex_[which] >= 0) {
+        return;
+    }
+    behaviour.listIndex_[which] = static_cast<std::int32_t>(list.items.size());
+    list.items.push_back(&behaviour);
+}
+
+void World::RemoveFromList(HookList& list, Behaviour& behaviour, int which) {
+    const std::int32_t index = behaviour.listIndex_[which];
+    if (index < 0) {
+        return;
+    }
+    list.items[static_cast<std::size_t>(index)] = nullptr;
+    ++list.holes;
+    behaviour.listIndex_[which] = -1;
+}
+
+void World::Compact(HookList& list, int which) {
+    if (list.holes == 0) {
+        return;
+    }
+    std::size_t out = 0;
+    for (Behaviour* behaviour : list.items) {
+        if (behaviour) {
+            behaviour->listIndex_[which] = static_cast<std::int32_t>(out);
+            list.items[out++] = behaviour;
+        }
+    }
+    list.items.resize(out);
+    list.holes = 0;
+}
+
+void World::DropHook(Behaviour& behaviour, int which) {
+    behaviour.droppedHooks_ |= static_cast<std::uint8_t>(1 << which);
+    RemoveFromList(lists_[which], behaviour, which);
+}
+
+void World::ForgetStart(Behaviour& behaviour) {
+    if (!(behaviour.flags_ & Component::kInStartQueue)) {
+        return;
+    }
+    behaviour.flags_ &= ~Component::kInStartQueue;
+    std::replace(startQueue_.begin(), startQueue_.end(), &behaviour,
+                 static_cast<Behaviour*>(nullptr));
+}
+
+// The frame ----------------------------------------------------------------------------------
+
+void World::RunFrame() {
+    assert(!inFrame_ && "RunFrame is not re-entrant");
+    inFrame_ = true;
+
+    auto& time = detail::MutableTime();
+    const double now = clock_->BeginFrame(Application::targetFrameRate());
+    const double raw = std::clamp(now - previousClock_, 0.0, clock_->maximumDeltaTime());
+    previousClock_ = now;
+    const double scaled = raw * time.timeScale;
+    ++time.frameCount;
+    time.unscaledDeltaTime = static_cast<float>(raw);
+    time.deltaTime = static_cast<float>(scaled);
+    time.smoothDeltaTime =
+        time.frameCount == 1
+            ? time.deltaTime
+            : time.smoothDeltaTime + (time.deltaTime - time.smoothDeltaTime) * 0.2f;
+    time.unscaledTime += raw;
+    time.time += scaled;
+    time.realtime = now;
+
+    for (auto& entry : systems_) {
+        entry.system->PollInput();
+    }
+
+    fixedAccumulator_ += scaled;
+    while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime) {
+        fixedAccumulator_ -= Time::kFixedDeltaTime;
+        FixedUpdatePass();
+    }
+    for (auto& entry : systems_) {
+        entry.system->AfterFixedSteps();
+    }
+
+    StartPass();
+    UpdatePass(lists_[Behaviour::kUpdateList], Behaviour::kUpdateList);
+    for (auto& entry : systems_) {
+        entry.system->AfterUpdate();
+    }
+    RoutinePass(false);
+    InvokePass();
+    for (auto& entry : systems_) {
+        entry.system->Tweens(time.deltaTime);
+    }
+    UpdatePass(lists_[Behaviour::kLateList], Behaviour::kLateList);
+
+    EndOfFrame();
+    for (auto& entry : systems_) {
+        entry.system->Render();
+    }
+    inFrame_ = false;
+}
+
+void World::FixedUpdatePass() {
+    auto& time = detail::MutableTime();
+    time.fixedTime += Time::kFixedDeltaTime;
+    time.inFixedStep = true;
+    UpdatePass(lists_[Behaviour::kFixedList], Behaviour::kFixedList);
+    for (auto& entry : systems_) {
+        entry.system->FixedStep(Time::kFixedDeltaTime);
+    }
+    RoutinePass(true);
+    time.inFixedStep = false;
+}
+
+void World::StartPass() {
+    std::vector<Behaviour*> queue;
+    queue.swap(startQueue_);
+    for (Behaviour* behaviour : queue) {
+        if (!behaviour) {
+            continue;
+        }
+        behaviour->flags_ &= ~Component::kInStartQueue;
+        // A behaviour disabled before its Start goes back in the queue when it is enabled again.
+        if (!(behaviour->flags_ & Component::kOn) || (behaviour->flags_ & Component::kStarted)) {
+            continue;
+        }
+        behaviour->flags_ |= Component::kStarted;
+        behaviour->Start();
+    }
+}
+
+void World::UpdatePass(HookList& list, int which) {
+    // Entries appended during the pass (objects made or enabled by a hook) wait for the next pass.
+    const std::size_t count = list.items.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* behaviour = list.items[i];
+        if (!behaviour || !(behaviour->flags_ & Component::kStarted)) {
+            continue;
+        }
+        switch (which) {
+            case Behaviour::kFixedList:
+                behaviour->FixedUpdate();
+                break;
+            case Behaviour::kUpdateList:
+                behaviour->Update();
+                break;
+            default:
+                behaviour->LateUpdate();
+                break;
+        }
+    }
+    Compact(list, which);
+}
+
+void World::EndOfFrame() {
+    for (int round = 0; round < kMaxSettleRounds; ++round) {
+        const bool destroyed = ProcessDestroys();
+        const bool scenes = ProcessSceneRequests();
+        if (!destroyed && !scenes) {
+            break;
+        }
+    }
+    if (quitRequested_ && !quitDone_) {
+        DispatchQuit();
+    }
+    for (auto& entry : systems_) {
+        entry.system->EndOfFrame();
+    }
+    CompactObjects();
+}
+
+void World::CompactObjects() {
+    if (deadObjects_ == 0) {
+        return;
+    }
+    std::size_t out = 0;
+    for (SceneObject* object : objects_) {
+        if (object) {
+            object->worldIndex_ = out;
+            objects_[out++] = object;
+        }
+    }
+    objects_.resize(out);
+    deadObjects_ = 0;
+}
+
+// Destruction --------------------------------------------------------------------------------
+
+void World::Destroy(SceneObject& object, float delay) {
+    const double due = Time::timeAsDouble() + std::max(0.0f, delay);
+    if (delay <= 0) {
+        std::vector<SceneObject*> stack{&object};
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            o->destroyRequested_ = true;
+            for (Transform* child : o->transform_.children_) {
+                stack.push_back(&child->object());
+            }
+        }
+    }
+    destroys_.push_back({Ref<SceneObject>(object), Ref<Component>(), due});
+}
+
+void World::Destroy(Component& component, float delay) {
+    if (delay <= 0) {
+        component.flags_ |= Component::kDestroyRequested;
+    }
+    destroys_.push_back({Ref<SceneObject>(), Ref<Component>(component),
+                         Time::timeAsDouble() + std::max(0.0f, delay)});
+}
+
+bool World::ProcessDestroys() {
+    bool any = false;
+    for (int round = 0; round < kMaxSettleRounds; ++round) {
+        const double now = Time::timeAsDouble() + kTimeEpsilon;
+        std::vector<PendingDestroy> due;
+        std::erase_if(destroys_, [&](const PendingDestroy& entry) {
+            if (entry.due <= now) {
+                due.push_back(entry);
+                return true;
+            }
+            return false;
+        });
+        if (due.empty()) {
+            break;
+        }
+        any = true;
+        for (const PendingDestroy& entry : due) {
+            if (SceneObject* object = entry.object.get()) {
+                DestroyNow(*object);
+            } else if (Component* component = entry.component.get()) {
+                DestroyComponentNow(*component);
+            }
+        }
+    }
+    return any;
+}
+
+void World::CallDestroyHooks(SceneObject& root) {
+    // Every object of the tree first stops being active (OnDisable), then each gets OnDestroy; both
+    // in pre-order, parents before children. Repeats for objects that a hook adds to the tree.
+    for (int round = 0; round < kMaxSettleRounds; ++round) {
+        std::vector<SceneObject*> tree;
+        std::vector<SceneObject*> stack{&root};
+        while (!stack.empty()) {
+            SceneObject* object = stack.back();
+            stack.pop_back();
+            if (!object->destroyHooksDone_) {
+                tree.push_back(object);
+            }
+            const auto& children = object->transform_.children_;
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                stack.push_back(&(*it)->object());
+            }
+        }
+        if (tree.empty()) {
+            return;
+        }
+        for (SceneObject* object : tree) {
+            object->destroyRequested_ = true;
+            object->destroyHooksDone_ = true;
+            if (object->activeInHierarchy_) {
+                object->activeInHierarchy_ = false;
+                for (std::size_t i = 0; i < object->components_.size(); ++i) {
+                    TurnOff(*object->components_[i], true);
+                }
+            }
+        }
+        for (SceneObject* object : tree) {
+            for (std::size_t i = 0; i < object->components_.size(); ++i) {
+                Component& component = *object->components_[i];
+                RetireComponent(component);
+            }
+        }
+        for (SceneObject* object : tree) {
+            for (auto& entry : systems_) {
+                entry.system->OnObjectDestroyed(*object);
+            }
+        }
+    }
+}
+
+void World::RetireComponent(Component& component) {
+    if (component.flags_ & Component::kFreed) {
+        return;
+    }
+    TurnOff(component, true);
+    component.flags_ |= Component::kDestroyRequested;
+    if (Behaviour* behaviour = component.AsBehaviour()) {
+        StopRoutinesOf(*behaviour);
+        CancelInvokesOf(*behaviour);
+        ForgetStart(*behaviour);
+        for (int which = 0; which < 3; ++which) {
+            RemoveFromList(lists_[which], *behaviour, which);
+        }
+    }
+    if (component.flags_ & Component::kAwoken) {
+        component.flags_ &= ~Component::kAwoken;
+        component.OnDestroy();
+    }
+    // OnDestroy may have started a routine or a delayed call; they go too.
+    if (Behaviour* behaviour = component.AsBehaviour()) {
+        StopRoutinesOf(*behaviour);
+        CancelInvokesOf(*behaviour);
+    }
+    for (auto& entry : systems_) {
+        entry.system->OnComponentRemoved(component);
+    }
+    component.flags_ |= Component::kFreed;
+}
+
+void World::DestroyNow(SceneObject& object) {
+    CallDestroyHooks(object);
+    // Unlink the root of the dying tree, then free it.
+    if (Transform* parent = object.transform_.parent_) {
+        auto& siblings = parent->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), &object.transform_));
+        object.transform_.parent_ = nullptr;
+    } else if (object.scene_) {
+        auto& roots = object.scene_->roots_;
+        auto it = std::find(roots.begin(), roots.end(), &object);
+        if (it != roots.end()) {
+            roots.erase(it);
+        }
+    }
+    FreeTree(object);
+}
+
+void World::FreeTree(SceneObject& object) {
+    for (Transform* child : object.transform_.children_) {
+        child->parent_ = nullptr;
+        FreeTree(child->object());
+    }
+    object.transform_.children_.clear();
+    if (object.attached_ && object.worldIndex_ < objects_.size() &&
+        objects_[object.worldIndex_] == &object) {
+        objects_[object.worldIndex_] = nullptr;
+        ++deadObjects_;
+    }
+    for (Component* component : object.components_) {
+        RetireComponent(*component);  // no-op unless a hook slipped a component in late
+        delete component;
+    }
+    object.components_.clear();
+    delete &object;
+}
+
+void World::DestroyComponentNow(Component& component) {
+    SceneObject& object = *component.object_;
+    RetireComponent(component);
+    auto& list = object.components_;
+    auto it = std::find(list.begin(), list.end(), &component);
+    if (it != list.end()) {
+        list.erase(it);
+    }
+    delete &component;
+}
+
+void World::DestroyAll() {
+    for (int round = 0; round < kMaxSettleRounds; ++round) {
+        destroys_.clear();
+        std::vector<Ref<SceneObject>> roots;
+        for (SceneObject* object : objects_) {
+            if (object && !object->transform_.parent_) {
+                roots.emplace_back(object);
+            }
+        }
+        if (roots.empty()) {
+            break;
+        }
+        for (const auto& root : roots) {
+            if (SceneObject* object = root.get()) {
+                DestroyNow(*object);
+            }
+        }
+        CompactObjects();
+    }
+    for (Scene* scene : loadedScenes_) {
+        scene->loaded_ = false;
+    }
+    loadedScenes_.clear();
+}
+
+// Application --------------------------------------------------------------------------------
+
+void World::Quit() {
+    quitRequested_ = true;
+    if (!inFrame_) {
+        DispatchQuit();
+    }
+}
+
+void World::DispatchQuit() {
+    if (quitDone_) {
+        return;
+    }
+    quitDone_ = true;
+    for (const Ref<Component>& component : LiveComponents()) {
+        if (Component* c = component.get()) {
+            c->OnApplicationQuit();
+        }
+    }
+}
+
+void World::SetPaused(bool paused) {
+    if (paused == paused_) {
+        return;
+    }
+    paused_ = paused;
+    for (const Ref<Component>& component : LiveComponents()) {
+        if (Component* c = component.get()) {
+            c->OnApplicationPause(paused);
+        }
+    }
+}
+
+std::vector<Ref<Component>> World::LiveComponents() const {
+    std::vector<Ref<Component>> result;
+    for (SceneObject* object : objects_) {
+        if (object) {
+            for (Component* component : object->components_) {
+                result.emplace_back(component);
+            }
+        }
+    }
+    return result;
+}
+
+// Look-up ------------------------------------------------------------------------------------
+
+namespace {
+bool Findable(const SceneObject* object) {
+    return object && object->activeInHierarchy() && object->scene() && object->scene()->isLoaded();
+}
+}  // namespace
+
+SceneObject* World::Find(std::string_view nameOrPath) const {
+    const bool fromRoot = !nameOrPath.empty() && nameOrPath.front() == '/';
+    if (fromRoot) {
+        nameOrPath.remove_prefix(1);
+    }
+    const std::size_t slash = nameOrPath.find('/');
+    const std::string_view first = nameOrPath.substr(0, slash);
+    for (SceneObject* object : objects_) {
+        if (!Findable(object) || object->name() != first ||
+            (fromRoot && object->transform().parent())) {
+            continue;
+        }
+        if (slash == std::string_view::npos) {
+            return object;
+        }
+        Transform* found = object->transform().Find(nameOrPath.substr(slash + 1));
+        if (found && found->object().activeInHierarchy()) {
+            return &found->object();
+        }
+    }
+    return nullptr;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+    for (SceneObject* object : objects_) {
+        if (Findable(object) && object->CompareTag(tag)) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<SceneObject*> World::FindObjectsWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> result;
+    for (SceneObject* object : objects_) {
+        if (Findable(object) && object->CompareTag(tag)) {
+            result.push_back(object);
+        }
+    }
+    return result;
+}
+
+Component* World::FindComponent(bool (*match)(const Component*), bool includeInactive) const {
+    for (SceneObject* object : objects_) {
+        if (!object || !(includeInactive || Findable(object))) {
+            continue;
+        }
+        for (Component* component : object->components_) {
+            if (!(component->flags_ & Component::kFreed) && match(component)) {
+                return component;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Component*> World::FindComponents(bool (*match)(const Component*),
+                                              bool includeInactive) const {
+    std::vector<Component*> result;
+    for (SceneObject* object : objects_) {
+        if (!object || !(includeInactive || Findable(object))) {
+            continue;
+        }
+        for (Component* component : object->components_) {
+            if (!(component->flags_ & Component::kFreed) && match(component)) {
+                result.push_back(component);
+            }
+        }
+    }
+    return result;
+}
+
+// Free functions -----------------------------------------------------------------------------
+
+SceneObject& CreateObject(std::string name, Transform* parent) {
+    return World::Current().CreateObject(std::move(name), parent);
+}
+void Destroy(SceneObject& object, float delay) {
+    World::Current().Destroy(object, delay);
+}
+void Destroy(Component& component, float delay) {
+    World::Current().Destroy(component, delay);
+}
+SceneObject& Instantiate(const Template& original, Transform* parent) {
+    return World::Current().Instantiate(original, parent);
+}
+SceneObject& Instantiate(const SceneObject& original, Transform* parent) {
+    return World::Current().Instantiate(original, parent);
+}
+void DontDestroyOnLoad(SceneObject& object) {
+    World::Current().DontDestroyOnLoad(object);
+}
+
+}  // namespace engine

@@ -1,0 +1,313 @@
+// The world: the one engine instance. It owns the scenes, their objects, the systems, and runs the
+// frame in the order written in docs/architecture.md.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/signal.h"
+#include "platform/core/system.h"
+#include "platform/core/time.h"
+
+namespace engine {
+
+class Template;
+namespace detail {
+struct RoutineRecord;
+struct TemplateData;
+}  // namespace detail
+
+enum class LoadMode { Single, Additive };
+
+// A scene load or unload in progress. It completes at the end of the first frame that begins after
+// the request; owned by the world, valid until the world goes.
+class AsyncOperation {
+public:
+    bool isDone() const { return done_; }
+    bool failed() const { return !error_.empty(); }
+    // Why it failed (naming the file, object and field for a bad scene file); empty on success.
+    const std::string& error() const { return error_; }
+    float progress() const { return done_ ? 1.0f : 0.0f; }
+    // The loaded scene, or the unloaded one; nullptr on failure.
+    Scene* scene() const { return scene_; }
+    const std::string& sceneName() const { return sceneName_; }
+    // Called once when the operation completes (at once if it already has), success or failure.
+    void OnCompleted(std::function<void(AsyncOperation&)> callback);
+
+private:
+    friend class World;
+    void Complete(Scene* scene, std::string error);
+
+    std::string sceneName_;
+    bool done_ = false;
+    std::string error_;
+    Scene* scene_ = nullptr;
+    std::vector<std::function<void(AsyncOperation&)>> callbacks_;
+};
+
+class World {
+public:
+    // Runs on the headless clock unless given another.
+    World();
+    explicit World(std::unique_ptr<Clock> clock);
+    // Destroys every object (OnDisable, OnDestroy) and the systems.
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The live world; there is one at a time.
+    static World& Current();
+    static World* CurrentOrNull();
+
+    // One frame, in the documented order.
+    void RunFrame();
+    void RunFrames(int count) {
+        for (int i = 0; i < count; ++i) {
+            RunFrame();
+        }
+    }
+    bool inFrame() const { return inFrame_; }
+
+    // Objects ---------------------------------------------------------------------------------
+    // A new empty active object in the parent's scene, or at the root of the active scene.
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // At the end of this frame, or of the first frame `delay` seconds of game time from now.
+    // Children go with their parent. Destroying an already destroyed object does nothing.
+    void Destroy(SceneObject& object, float delay = 0);
+    void Destroy(Component& component, float delay = 0);
+    // Copies of a template or a live object (named "<name>(Clone)"); references inside the copied
+    // tree point into the copy, references outside it are kept. Only registered component types are
+    // copied from a live object, and only their registered fields.
+    SceneObject& Instantiate(const Template& original, Transform* parent = nullptr);
+    SceneObject& Instantiate(const Template& original, Vec3 position, Quat rotation,
+                             Transform* parent = nullptr);
+    SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
+    SceneObject& Instantiate(const SceneObject& original, Vec3 position, Quat rotation,
+                             Transform* parent = nullptr);
+    // Moves a root object (and its tree) to the scene that survives scene loads. On a child it logs
+    // a warning and does nothing.
+    void DontDestroyOnLoad(SceneObject& object);
+    void MoveObjectToScene(SceneObject& root, Scene& scene);
+
+    // Look-up ----------------------------------------------------------------------------------
+    // An active object of a loaded scene by name, or by path from a root ("Board/Cell4").
+    SceneObject* Find(std::string_view nameOrPath) const;
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        return dynamic_cast<T*>(
+            FindComponent([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; },
+                          includeInactive));
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> result;
+        for (Component* c :
+             FindComponents([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; },
+                            includeInactive)) {
+            result.push_back(dynamic_cast<T*>(c));
+        }
+        return result;
+    }
+    // Every live object of every scene, in creation order.
+    const std::vector<SceneObject*>& objects() const { return objects_; }
+
+    // Scenes -----------------------------------------------------------------------------------
+    AsyncOperation& LoadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Single);
+    AsyncOperation& UnloadSceneAsync(Scene& scene);
+    AsyncOperation& UnloadSceneAsync(std::string_view name);
+    // After the objects of a loaded scene had Awake/OnEnable, before any Start.
+    Signal<Scene&, LoadMode> sceneLoaded;
+    Signal<Scene&> sceneUnloaded;
+    // Loaded scenes in load order, without the survivors' scene.
+    std::vector<Scene*> scenes() const;
+    Scene* GetSceneByName(std::string_view name) const;
+    Scene& activeScene() const { return *activeScene_; }
+    void SetActiveScene(Scene& scene);
+    // Created on first use.
+    Scene& dontDestroyOnLoadScene();
+    // A new empty loaded scene.
+    Scene& CreateScene(std::string name);
+
+    // Systems ----------------------------------------------------------------------------------
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        auto system = std::make_unique<T>(std::forward<Args>(args)...);
+        T& result = *system;
+        systems_.push_back({typeid(T), std::move(system)});
+        return result;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& entry : systems_) {
+            if (entry.type == typeid(T)) {
+                return static_cast<T*>(entry.system.get());
+            }
+        }
+        return nullptr;
+    }
+
+    // Application hooks (Application:: forwards here) ----------------------------------------
+    void Quit();
+    bool quitRequested() const { return quitRequested_; }
+    // Every live component has had OnApplicationQuit.
+    bool quitDone() const { return quitDone_; }
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
+
+    // Used by Behaviour and the routine awaiters.
+    RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
+    void StopRoutine(Behaviour& owner, RoutineHandle handle);
+    void StopAllRoutines(const Behaviour& owner);
+    void AddInvoke(Behaviour& owner, std::string_view operation, float seconds, float repeatRate);
+    void CancelInvoke(const Behaviour& owner, std::string_view operation);
+    bool IsInvoking(const Behaviour& owner, std::string_view operation) const;
+
+private:
+    friend class SceneObject;
+    friend class Transform;
+    friend class Behaviour;
+
+    struct HookList {
+        std::vector<Behaviour*> items;
+        std::size_t holes = 0;
+    };
+    struct SystemEntry {
+        std::type_index type;
+        std::unique_ptr<System> system;
+    };
+    struct PendingDestroy {
+        Ref<SceneObject> object;
+        Ref<Component> component;
+        double due;
+    };
+    struct Invocation {
+        Behaviour* owner;
+        std::string operation;
+        double due;
+        double repeatRate;  // < 0: once
+        std::int64_t frame;
+        bool cancelled = false;
+    };
+    struct SceneRequest {
+        bool load;
+        std::string name;
+        LoadMode mode;
+        Scene* target;
+        std::int64_t frame;
+        AsyncOperation* operation;
+    };
+
+    // Lifecycle plumbing.
+    void Register(SceneObject& object);
+    void LinkRoot(SceneObject& root, Scene& scene, Transform* parent);
+    void ActivateLinked(SceneObject& root);
+    void CompactObjects();
+    void OnComponentAttached(Component& component);
+    void SetActiveInHierarchy(SceneObject& root, bool active);
+    void ActivateComponents(SceneObject& object);
+    void DeactivateComponents(SceneObject& object);
+    void TurnOn(Component& component);
+    void TurnOff(Component& component, bool objectGoingInactive);
+    void AddToList(HookList& list, Behaviour& behaviour, int which);
+    void RemoveFromList(HookList& list, Behaviour& behaviour, int which);
+    void Compact(HookList& list, int which);
+    void DropHook(Behaviour& behaviour, int which);
+    void ForgetStart(Behaviour& behaviour);
+    void ParentChanged(SceneObject& object, bool wasActive);
+
+    // Frame steps.
+    void FixedUpdatePass();
+    void StartPass();
+    void UpdatePass(HookList& list, int which);
+    void RoutinePass(bool fixed);
+    void InvokePass();
+    void EndOfFrame();
+    bool ProcessDestroys();
+    bool ProcessSceneRequests();
+
+    // Destruction.
+    void DestroyNow(SceneObject& object);
+    void DestroyComponentNow(Component& component);
+    void CallDestroyHooks(SceneObject& object);
+    void RetireComponent(Component& component);
+    void DispatchQuit();
+    std::vector<Ref<Component>> LiveComponents() const;
+    void FreeTree(SceneObject& object);
+    void StopRoutinesOf(const Behaviour& owner);
+    void CancelInvokesOf(const Behaviour& owner);
+    void DestroyAll();
+
+    // Building from data.
+    std::vector<SceneObject*> Build(const detail::TemplateData& data);
+    void DiscardBuilt(std::vector<SceneObject*>& built);
+    void AttachRoot(SceneObject& root, Scene& scene, Transform* parent);
+    SceneObject& InstantiateData(const detail::TemplateData& data, Transform* parent,
+                                 const Vec3* position, const Quat* rotation);
+    void UnloadNow(Scene& scene, bool ensureActiveScene = true);
+    void LoadNow(const SceneRequest& request);
+    Scene& NewScene(std::string name, std::string path);
+    void SetSceneOfTree(SceneObject& object, Scene* scene);
+
+    Component* FindComponent(bool (*match)(const Component*), bool includeInactive) const;
+    std::vector<Component*> FindComponents(bool (*match)(const Component*),
+                                           bool includeInactive) const;
+
+    std::unique_ptr<Clock> clock_;
+    std::vector<SceneObject*> objects_;  // attached, live
+    std::size_t deadObjects_ = 0;  // entries of objects_ already freed (nullptr), until compaction
+    std::vector<std::unique_ptr<Scene>> allScenes_;
+    std::vector<Scene*> loadedScenes_;
+    Scene* activeScene_ = nullptr;
+    Scene* survivors_ = nullptr;
+    int nextSceneHandle_ = 1;
+
+    HookList lists_[3];
+    std::vector<Behaviour*> startQueue_;
+    std::vector<SystemEntry> systems_;
+    std::vector<PendingDestroy> destroys_;
+    std::vector<std::unique_ptr<detail::RoutineRecord>> routines_;
+    std::uint64_t nextRoutineId_ = 1;
+    std::vector<Invocation> invokes_;
+    std::deque<std::unique_ptr<AsyncOperation>> operations_;
+    std::vector<SceneRequest> sceneRequests_;
+
+    double previousClock_ = 0;
+    double fixedAccumulator_ = 0;
+    bool inFrame_ = false;
+    bool quitRequested_ = false;
+    bool quitDone_ = false;
+    bool paused_ = false;
+    bool tearingDown_ = false;
+    World* previous_ = nullptr;
+};
+
+// The world's operations as free functions, on World::Current().
+SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+void Destroy(SceneObject& object, float delay = 0);
+void Destroy(Component& component, float delay = 0);
+SceneObject& Instantiate(const Template& original, Transform* parent = nullptr);
+SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
+void DontDestroyOnLoad(SceneObject& object);
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return World::Current().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return World::Current().FindObjectsOfType<T>(includeInactive);
+}
+
+}  // namespace engine

@@ -1,0 +1,208 @@
+// The world's scenes: asynchronous loads and unloads, and the scene of the survivors.
+#include <algorithm>
+
+#include "platform/core/detail/template_data.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "platform/core/world.h"
+
+namespace engine {
+
+Scene& World::NewScene(std::string name, std::string path) {
+    allScenes_.push_back(
+        std::unique_ptr<Scene>(new Scene(std::move(name), std::move(path), nextSceneHandle_++)));
+    return *allScenes_.back();
+}
+
+Scene& World::CreateScene(std::string name) {
+    Scene& scene = NewScene(std::move(name), "");
+    scene.loaded_ = true;
+    loadedScenes_.push_back(&scene);
+    return scene;
+}
+
+Scene& World::dontDestroyOnLoadScene() {
+    if (!survivors_) {
+        survivors_ = &NewScene("DontDestroyOnLoad", "");
+        survivors_->loaded_ = true;
+    }
+    return *survivors_;
+}
+
+std::vector<Scene*> World::scenes() const {
+    return loadedScenes_;
+}
+
+Scene* World::GetSceneByName(std::string_view name) const {
+    for (Scene* scene : loadedScenes_) {
+        if (scene->name() == name) {
+            return scene;
+        }
+    }
+    return nullptr;
+}
+
+void World::SetActiveScene(Scene& scene) {
+    if (!scene.loaded_ || &scene == survivors_) {
+        Log::Error("SetActiveScene: '" + scene.name() + "' is not a loaded scene");
+        return;
+    }
+    activeScene_ = &scene;
+}
+
+void World::MoveObjectToScene(SceneObject& root, Scene& scene) {
+    if (root.transform_.parent_) {
+        Log::Warning("MoveObjectToScene: '" + root.name() +
+                     "' is not a root object; it stays where it is");
+        return;
+    }
+    if (root.scene_ == &scene) {
+        return;
+    }
+    if (root.scene_) {
+        auto& roots = root.scene_->roots_;
+        roots.erase(std::remove(roots.begin(), roots.end(), &root), roots.end());
+    }
+    scene.roots_.push_back(&root);
+    SetSceneOfTree(root, &scene);
+}
+
+void World::DontDestroyOnLoad(SceneObject& object) {
+    if (object.transform_.parent_) {
+        Log::Warning("DontDestroyOnLoad: '" + object.name() +
+                     "' is not a root object; only root objects survive scene loads");
+        return;
+    }
+    MoveObjectToScene(object, dontDestroyOnLoadScene());
+}
+
+AsyncOperation& World::LoadSceneAsync(std::string_view name, LoadMode mode) {
+    operations_.push_back(std::make_unique<AsyncOperation>());
+    AsyncOperation& operation = *operations_.back();
+    operation.sceneName_ = std::string(name);
+    sceneRequests_.push_back(
+        {true, std::string(name), mode, nullptr, Time::frameCount(), &operation});
+    return operation;
+}
+
+AsyncOperation& World::UnloadSceneAsync(Scene& scene) {
+    operations_.push_back(std::make_unique<AsyncOperation>());
+    AsyncOperation& operation = *operations_.back();
+    operation.sceneName_ = scene.name();
+    sceneRequests_.push_back(
+        {false, scene.name(), LoadMode::Single, &scene, Time::frameCount(), &operation});
+    return operation;
+}
+
+AsyncOperation& World::UnloadSceneAsync(std::string_view name) {
+    operations_.push_back(std::make_unique<AsyncOperation>());
+    AsyncOperation& operation = *operations_.back();
+    operation.sceneName_ = std::string(name);
+    sceneRequests_.push_back(
+        {false, std::string(name), LoadMode::Single, nullptr, Time::frameCount(), &operation});
+    return operation;
+}
+
+bool World::ProcessSceneRequests() {
+    // Requests made during this frame (also by the handlers below) wait for the next one.
+    const std::int64_t frame = Time::frameCount();
+    std::vector<SceneRequest> due;
+    std::erase_if(sceneRequests_, [&](const SceneRequest& request) {
+        if (request.frame < frame) {
+            due.push_back(request);
+            return true;
+        }
+        return false;
+    });
+    for (const SceneRequest& request : due) {
+        if (request.load) {
+            LoadNow(request);
+        } else {
+            Scene* scene = request.target ? request.target : GetSceneByName(request.name);
+            if (!scene || !scene->loaded_ || scene == survivors_) {
+                const std::string error =
+                    "cannot unload scene '" + request.name + "': it is not loaded";
+                Log::Error(error);
+                request.operation->Complete(nullptr, error);
+                continue;
+            }
+            UnloadNow(*scene);
+            request.operation->Complete(scene, "");
+        }
+    }
+    return !due.empty();
+}
+
+void World::LoadNow(const SceneRequest& request) {
+    const std::string path = "scenes/" + request.name + ".json";
+    std::string error;
+    std::unique_ptr<detail::TemplateData> data;
+    if (!Resources::IsSafeName(request.name)) {
+        error = "scene name '" + request.name + "' is not a plain resource name";
+    } else if (auto text = Resources::ReadFile(path)) {
+        data = detail::ReadTemplate(*text, path, false, error);
+    } else {
+        error = "no scene '" + request.name + "' (" + Resources::root() + "/" + path +
+                " cannot be read)";
+    }
+    if (!data) {
+        Log::Error("cannot load scene: " + error);
+        request.operation->Complete(nullptr, error);
+        return;
+    }
+    // Everything is built (and every field set) before the live scenes are touched.
+    std::vector<SceneObject*> built = Build(*data);
+    if (request.mode == LoadMode::Single) {
+        const std::vector<Scene*> old = loadedScenes_;
+        for (Scene* scene : old) {
+            UnloadNow(*scene, false);
+        }
+    }
+    Scene& scene = NewScene(request.name, path);
+    scene.loaded_ = true;
+    loadedScenes_.push_back(&scene);
+    if (request.mode == LoadMode::Single || activeScene_ == nullptr || !activeScene_->loaded_) {
+        activeScene_ = &scene;
+    }
+    std::vector<SceneObject*> roots;
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        if (data->objects[i].parent < 0) {
+            roots.push_back(built[i]);
+            LinkRoot(*built[i], scene, nullptr);
+        }
+    }
+    for (SceneObject* root : roots) {
+        ActivateLinked(*root);
+    }
+    sceneLoaded.Emit(scene, request.mode);
+    request.operation->Complete(&scene, "");
+}
+
+void World::UnloadNow(Scene& scene, bool ensureActiveScene) {
+    if (!scene.loaded_ || scene.unloading_) {
+        return;
+    }
+    scene.unloading_ = true;
+    for (int round = 0; round < 64 && !scene.roots_.empty(); ++round) {
+        std::vector<Ref<SceneObject>> roots(scene.roots_.begin(), scene.roots_.end());
+        for (const auto& root : roots) {
+            if (SceneObject* object = root.get(); object && object->scene_ == &scene) {
+                DestroyNow(*object);
+            }
+        }
+    }
+    scene.loaded_ = false;
+    scene.unloading_ = false;
+    loadedScenes_.erase(std::remove(loadedScenes_.begin(), loadedScenes_.end(), &scene),
+                        loadedScenes_.end());
+    if (activeScene_ == &scene) {
+        activeScene_ = loadedScenes_.empty() ? nullptr : loadedScenes_.front();
+    }
+    sceneUnloaded.Emit(scene);
+    if (!activeScene_ && ensureActiveScene) {
+        // There is always a scene to create objects in.
+        activeScene_ = &CreateScene("Untitled");
+    }
+}
+
+}  // namespace engine
