@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "platform/core/statics.h"
 #include "platform/storage/files.h"
 #include "platform/storage/storage_error.h"
 
@@ -27,6 +28,8 @@ FolderState& State() {
     static FolderState state;
     return state;
 }
+
+const engine::StaticReset resetFolder([] { SetDataFolder({}); });
 
 // The password database's home folder, for processes started without HOME.
 std::optional<fs::path> HomeFromPasswordDatabase() {

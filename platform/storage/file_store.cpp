@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "platform/core/statics.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/detail/process_stores.h"
 #include "platform/storage/storage_error.h"
@@ -24,6 +25,8 @@ ProcessFiles& Process() {
     static ProcessFiles process;
     return process;
 }
+
+const engine::StaticReset resetFiles([] { SetDataFiles(nullptr); });
 
 }  // namespace
 

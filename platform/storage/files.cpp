@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/log.h"
 #include "platform/storage/storage_error.h"
 
 namespace engine::storage {
@@ -203,8 +204,8 @@ int RemoveLeftoverTemporaries(const fs::path& folder) {
     fs::directory_iterator entries(folder, error);
     if (error) {
         if (error != std::errc::no_such_file_or_directory) {
-            ReportWarning("cannot look for leftover temporary files in " + folder.string() + ": " +
-                          error.message());
+            engine::Log::Warning("cannot look for leftover temporary files in " + folder.string() +
+                                 ": " + error.message());
         }
         return 0;
     }
@@ -220,8 +221,8 @@ int RemoveLeftoverTemporaries(const fs::path& folder) {
         if (fs::remove(entry.path(), error)) {
             ++removed;
         } else if (error) {
-            ReportWarning("cannot remove the leftover temporary file " + entry.path().string() +
-                          ": " + error.message());
+            engine::Log::Warning("cannot remove the leftover temporary file " +
+                                 entry.path().string() + ": " + error.message());
         }
     }
     return removed;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/core/log.h"
 #include "platform/storage/detail/process_stores.h"
 #include "platform/storage/file_store.h"
 #include "platform/storage/json.h"
@@ -52,8 +53,9 @@ SettingsStore::SettingsStore(FileStore& files, std::string fileName)
         text = files_.Read(fileName_);
     } catch (const StorageError& error) {
         persistent_ = false;
-        ReportWarning(std::string(error.what()) +
-                      "; settings start from their defaults and will not be written this run");
+        engine::Log::Warning(
+            std::string(error.what()) +
+            "; settings start from their defaults and will not be written this run");
         return;
     }
     if (!text) {
@@ -68,12 +70,13 @@ SettingsStore::SettingsStore(FileStore& files, std::string fileName)
         const std::string aside = fileName_ + ".corrupt";
         try {
             files_.Write(aside, *text);
-            ReportWarning(problem + "; kept it as " + files_.Where(aside) +
-                          " and started from default settings");
+            engine::Log::Warning(problem + "; kept it as " + files_.Where(aside) +
+                                 " and started from default settings");
         } catch (const StorageError& writeError) {
             persistent_ = false;
-            ReportWarning(problem + " and could not be kept aside (" + writeError.what() +
-                          "); settings start from their defaults and will not be written this run");
+            engine::Log::Warning(
+                problem + " and could not be kept aside (" + writeError.what() +
+                "); settings start from their defaults and will not be written this run");
         }
     }
 }
@@ -126,9 +129,10 @@ bool SettingsStore::Save() {
         unsaved_ = false;
         return true;
     } catch (const StorageError& error) {
-        ReportWarning(std::string(error.what()) + "; the settings change is kept for this run");
+        engine::Log::Warning(std::string(error.what()) +
+                             "; the settings change is kept for this run");
     } catch (const JsonError& error) {
-        ReportWarning("cannot write the settings: " + std::string(error.what()));
+        engine::Log::Warning("cannot write the settings: " + std::string(error.what()));
     }
     return false;
 }
@@ -140,7 +144,8 @@ SettingsStore& Settings() {
         try {
             process.store = std::make_unique<SettingsStore>(DataFiles());
         } catch (const StorageError& error) {
-            ReportWarning(std::string(error.what()) + "; settings are kept in memory for this run");
+            engine::Log::Warning(std::string(error.what()) +
+                                 "; settings are kept in memory for this run");
             process.fallbackFiles = std::make_unique<MemoryFileStore>();
             process.store = std::make_unique<SettingsStore>(*process.fallbackFiles);
         }

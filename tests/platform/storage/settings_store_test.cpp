@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/log.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/file_store.h"
 
@@ -12,17 +13,6 @@
 
 namespace engine::storage {
 namespace {
-
-using testing::WarningLog;
-
-bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
-    for (const std::string& line : lines) {
-        if (line.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
 
 TEST(SettingsStore, KeepsIntegersAcrossRuns) {
     testing::TempFolder folder;
@@ -69,14 +59,14 @@ TEST(SettingsStore, UnreadableFileIsKeptAsideAndReported) {
                                  "{\"Sfx\":1.5}",
                                  "{\"Sfx\":2147483648}"};
     for (const std::string& text : texts) {
-        WarningLog warnings;
+        LogCapture warnings;
         MemoryFileStore files;
         files.Write("settings.json", text);
         SettingsStore settings(files);
         EXPECT_FALSE(settings.HasKey("Sfx")) << text;
         EXPECT_EQ(files.Read("settings.json.corrupt"), text);
-        ASSERT_EQ(warnings.lines().size(), 1u) << text;
-        EXPECT_TRUE(Mentions(warnings.lines(), "memory:settings.json.corrupt")) << text;
+        ASSERT_EQ(warnings.Count(LogLevel::Warning), 1u) << text;
+        EXPECT_TRUE(warnings.Contains(LogLevel::Warning, "memory:settings.json.corrupt")) << text;
 
         settings.SetInt("Music", 0);
         EXPECT_EQ(files.Read("settings.json"), "{\"Music\":0}\n") << text;
@@ -84,14 +74,14 @@ TEST(SettingsStore, UnreadableFileIsKeptAsideAndReported) {
 }
 
 TEST(SettingsStore, FileThatCannotBeKeptAsideIsNeverOverwritten) {
-    WarningLog warnings;
+    LogCapture warnings;
     MemoryFileStore files;
     files.Write("settings.json", "{broken");
     files.SetWritesFail(true);
     SettingsStore settings(files);
     files.SetWritesFail(false);
     EXPECT_FALSE(settings.persistent());
-    EXPECT_TRUE(Mentions(warnings.lines(), "will not be written"));
+    EXPECT_TRUE(warnings.Contains(LogLevel::Warning, "will not be written"));
 
     settings.SetInt("Sfx", 0);
     EXPECT_EQ(settings.GetInt("Sfx", 1), 0);
@@ -108,14 +98,14 @@ TEST(SettingsStore, FileThatCannotBeKeptAsideIsNeverOverwritten) {
 }
 
 TEST(SettingsStore, FailedWriteIsKeptAndWrittenLater) {
-    WarningLog warnings;
+    LogCapture warnings;
     MemoryFileStore files;
     SettingsStore settings(files);
     files.SetWritesFail(true);
     settings.SetInt("Vibration", 0);
     EXPECT_EQ(settings.GetInt("Vibration", 1), 0);
     EXPECT_EQ(files.Read("settings.json"), std::nullopt);
-    EXPECT_TRUE(Mentions(warnings.lines(), "cannot write memory:settings.json"));
+    EXPECT_TRUE(warnings.Contains(LogLevel::Warning, "cannot write memory:settings.json"));
     EXPECT_FALSE(settings.Save());
 
     files.SetWritesFail(false);
@@ -131,15 +121,15 @@ TEST(Settings, LiveOnTheDataFilesOrInMemoryWhenThereAreNone) {
     Settings().SetInt("Sfx", 0);
     EXPECT_EQ(files->Read("settings.json"), "{\"Music\":0,\"Sfx\":0}\n");
 
-    WarningLog warnings;
+    LogCapture warnings;
     testing::TempFolder folder;
     std::ofstream(folder / "blocker") << "not a folder";
     SetDataFolder(folder / "blocker" / "data");
     SetDataFiles(nullptr);
     Settings().SetInt("Sfx", 0);
     EXPECT_EQ(Settings().GetInt("Sfx", 1), 0);
-    EXPECT_EQ(warnings.lines().size(), 1u);
-    EXPECT_TRUE(Mentions(warnings.lines(), (folder / "blocker" / "data").string()));
+    EXPECT_EQ(warnings.Count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(warnings.Contains(LogLevel::Warning, (folder / "blocker" / "data").string()));
     SetDataFolder({});
     SetDataFiles(nullptr);
 }

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/storage/storage_error.h"
-
 namespace engine::storage::testing {
 
 class TempFolder {
@@ -46,27 +44,6 @@ public:
 
 private:
     std::filesystem::path path_;
-};
-
-// Collects the storage layer's warnings while it lives.
-class WarningLog {
-public:
-    WarningLog() {
-        Lines().clear();
-        SetWarningSink(&Collect);
-    }
-    WarningLog(const WarningLog&) = delete;
-    WarningLog& operator=(const WarningLog&) = delete;
-    ~WarningLog() { SetWarningSink(nullptr); }
-
-    const std::vector<std::string>& lines() const { return Lines(); }
-
-private:
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static void Collect(const std::string& message) { Lines().push_back(message); }
 };
 
 }  // namespace engine::storage::testing
