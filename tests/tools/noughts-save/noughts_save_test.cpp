@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -7,11 +6,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "game/data/save_passphrase.h"
 #include "game/data/security.h"
+
+#include "tests/support/program.h"
 
 namespace {
 
@@ -19,28 +19,13 @@ namespace fs = std::filesystem;
 
 const std::string kSaves = std::string(NOUGHTS_SHARED_DIR) + "/vectors/saves/";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteFile(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-std::string Quote(const std::string& word) {
-    std::string quoted = "'";
-    for (const char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using testing_support::Quote;
+using testing_support::ReadFile;
+using Result = testing_support::ProgramResult;
 
 class NoughtsSave : public ::testing::Test {
 protected:
@@ -56,15 +41,7 @@ protected:
     // `prefix` goes before the program (environment settings), `suffix` after the arguments.
     Result Tool(const std::vector<std::string>& args, const std::string& prefix = "",
                 const std::string& suffix = "") {
-        std::string command = prefix + Quote(NOUGHTS_SAVE_TOOL);
-        for (const auto& arg : args) {
-            command += " " + Quote(arg);
-        }
-        command += " " + suffix + " >" + Quote((dir_ / "out").string()) + " 2>" +
-                   Quote((dir_ / "err").string());
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir_ / "out"),
-                ReadFile(dir_ / "err")};
+        return testing_support::RunProgram(NOUGHTS_SAVE_TOOL, args, dir_, prefix, suffix);
     }
 
     fs::path dir_;

@@ -1,0 +1,67 @@
+#include "app/noughts/options.h"
+
+#include <exception>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace noughts {
+
+namespace {
+
+// CLI11 reports several lines for some errors; a player or a script wants the first, reason only.
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// Accepts decimal whole numbers of at least `minimum`, with a message that says what was expected.
+CLI::Validator WholeNumber(long long minimum, const std::string& what) {
+    return CLI::Validator(
+        [minimum, what](std::string& text) -> std::string {
+            std::size_t used = 0;
+            long long value = 0;
+            try {
+                value = std::stoll(text, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != text.size() || value < minimum) {
+                return "expects " + what + ", not '" + text + "'";
+            }
+            return {};
+        },
+        what);
+}
+
+}  // namespace
+
+std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& args) {
+    Options options;
+    CLI::App app{"Noughts & Shots: noughts and crosses played with a ball.", "noughts"};
+    app.set_version_flag("--version", std::string("noughts ") + NOUGHTS_VERSION);
+    app.add_flag("--headless", options.headless, "Run without a window, on null render and audio");
+    app.add_option("--frames", options.frames, "Stop after N frames")
+        ->check(WholeNumber(1, "a whole number of frames of 1 or more"));
+    app.add_option("--scene", options.scene, "Boot scene (default GameManager)")
+        ->check([](const std::string& name) {
+            return name.empty() ? std::string("the scene name is empty") : std::string();
+        });
+    app.add_option("--data-dir", options.dataDir, "Folder of the save file and settings");
+    app.add_option("--seed", options.seed, "Seed of the random source (default 0)")
+        ->check(WholeNumber(0, "a whole number of 0 or more"));
+
+    // CLI11 wants the program name first and argv-style storage.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        return EarlyExit{0, app.help()};
+    } catch (const CLI::CallForVersion&) {
+        return EarlyExit{0, std::string("noughts ") + NOUGHTS_VERSION + "\n"};
+    } catch (const CLI::ParseError& error) {
+        return EarlyExit{2, "noughts: " + FirstLine(error.what()) + " (try --help)\n"};
+    }
+    return options;
+}
+
+}  // namespace noughts

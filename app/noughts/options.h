@@ -1,0 +1,29 @@
+// The command line of the game: what a run should do, parsed and checked before anything starts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace noughts {
+
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;  // stop after this many frames; run until quit when absent
+    std::string scene = "GameManager";
+    std::string dataDir;  // empty: the platform's default data folder
+    std::uint64_t seed = 0;
+};
+
+// What parsing asks the program to do: run with options, or exit at once with a code after the
+// text (help and version go to standard output with 0; a bad flag gives one line and 2).
+struct EarlyExit {
+    int code = 0;
+    std::string text;
+};
+
+std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& args);
+
+}  // namespace noughts
