@@ -1,0 +1,94 @@
+#include "platform/widgets/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+#include "platform/input/input.h"
+
+namespace engine {
+namespace {
+
+std::vector<Canvas*>& EnabledList() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+}  // namespace
+
+void Canvas::SetReferenceResolution(Vec2 resolution) {
+    if (resolution.x > 0.0f && resolution.y > 0.0f) {
+        referenceResolution_ = resolution;
+    }
+}
+
+Rect Canvas::pixelRect() const {
+    Vec2 size = Input::screenSize();
+    return {0.0f, 0.0f, size.x, size.y};
+}
+
+float Canvas::scaleFactor() const {
+    Rect pixels = pixelRect();
+    if (pixels.width <= 0.0f || pixels.height <= 0.0f || referenceResolution_.x <= 0.0f ||
+        referenceResolution_.y <= 0.0f) {
+        return 1.0f;
+    }
+    float byWidth = std::log2(pixels.width / referenceResolution_.x);
+    float byHeight = std::log2(pixels.height / referenceResolution_.y);
+    return std::exp2(byWidth + (byHeight - byWidth) * matchWidthOrHeight_);
+}
+
+Rect Canvas::rect() const {
+    Rect pixels = pixelRect();
+    float scale = scaleFactor();
+    Vec2 size = pixels.size() / scale;
+    return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+}
+
+bool Canvas::isRootCanvas() const {
+    for (const Transform* t = transform().parent(); t != nullptr; t = t->parent()) {
+        if (t->object().GetComponent<Canvas>() != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Vec2 Canvas::CanvasToScreen(Vec2 canvasPoint) const {
+    return pixelRect().center() + canvasPoint * scaleFactor();
+}
+
+const std::vector<Canvas*>& Canvas::enabledCanvases() {
+    return EnabledList();
+}
+
+void Canvas::OnEnable() {
+    EnabledList().push_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase(EnabledList(), this);
+}
+
+void Canvas::RegisterType() {
+    TypeRegistry::Register<Canvas>("Canvas")
+        .Field("sortOrder", &Canvas::sortOrder_)
+        .Field("referenceResolution", &Canvas::referenceResolution_)
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight_);
+}
+
+void CanvasGroup::RegisterType() {
+    TypeRegistry::Register<CanvasGroup>("CanvasGroup")
+        .Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+}
+
+void RectMask::RegisterType() {
+    TypeRegistry::Register<RectMask>("RectMask");
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+// Widgets that draw: images (a colour and an optional sprite) and text labels.
+#pragma once
+
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace engine {
+
+class RectTransform;
+
+// Where a label's text sits in its rectangle.
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+// Anything drawn on a canvas; it also takes the pointer when raycastTarget is set, whatever its
+// alpha, so an invisible image can still catch presses.
+class Graphic : public Behaviour {
+public:
+    Color color() const { return color_; }
+    void SetColor(Color color) { color_ = color; }
+    float alpha() const { return color_.a; }
+    void SetAlpha(float alpha) { color_.a = alpha; }
+    bool raycastTarget() const { return raycastTarget_; }
+    void SetRaycastTarget(bool value) { raycastTarget_ = value; }
+
+    // The colour that a button's state multiplies in (pressed, disabled); white by default.
+    Color tint() const { return tint_; }
+    void SetTint(Color tint) { tint_ = tint; }
+
+    RectTransform* rectTransform() const;
+
+    static void RegisterType();
+
+protected:
+    Color color_{1.0f, 1.0f, 1.0f, 1.0f};
+    bool raycastTarget_ = true;
+    Color tint_{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+class Image : public Graphic {
+public:
+    // The sprite's resource name; empty draws a plain rectangle of the colour.
+    const std::string& sprite() const { return sprite_; }
+    void SetSprite(std::string sprite) { sprite_ = std::move(sprite); }
+    bool preserveAspect() const { return preserveAspect_; }
+    void SetPreserveAspect(bool value) { preserveAspect_ = value; }
+
+    static void RegisterType();
+
+private:
+    std::string sprite_;
+    bool preserveAspect_ = false;
+};
+
+class Text : public Graphic {
+public:
+    Text() { color_ = {0.196f, 0.196f, 0.196f, 1.0f}; }
+
+    const std::string& text() const { return text_; }
+    void SetText(std::string text) { text_ = std::move(text); }
+    // In canvas units.
+    float fontSize() const { return fontSize_; }
+    void SetFontSize(float size) { fontSize_ = size; }
+    TextAnchor alignment() const { return alignment_; }
+    void SetAlignment(TextAnchor alignment) { alignment_ = alignment; }
+    const std::string& font() const { return font_; }
+    void SetFont(std::string font) { font_ = std::move(font); }
+    bool bold() const { return bold_; }
+    void SetBold(bool bold) { bold_ = bold; }
+
+    static void RegisterType();
+
+private:
+    std::string text_;
+    float fontSize_ = 36.0f;
+    TextAnchor alignment_ = TextAnchor::UpperLeft;
+    std::string font_;
+    bool bold_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,208 @@
+#include "platform/widgets/rect_transform.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+#include "platform/widgets/canvas.h"
+
+namespace engine {
+namespace widgets {
+
+namespace {
+
+// A root canvas on this very object, or nullptr.
+const Canvas* RootCanvasOn(const SceneObject& object) {
+    const Canvas* canvas = object.GetComponent<Canvas>();
+    return canvas && canvas->isRootCanvas() ? canvas : nullptr;
+}
+
+}  // namespace
+
+Rect ChildLayoutRect(const SceneObject& object) {
+    if (const Canvas* canvas = RootCanvasOn(object)) {
+        return canvas->rect();
+    }
+    if (const RectTransform* rt = object.GetComponent<RectTransform>()) {
+        return rt->rect();
+    }
+    // A plain object passes its parent's rectangle through to its children, in its own space.
+    const Transform* parent = object.transform().parent();
+    if (parent == nullptr) {
+        return {};
+    }
+    Rect r = ChildLayoutRect(parent->object());
+    Vec3 local = object.transform().localPosition();
+    r.x -= local.x;
+    r.y -= local.y;
+    return r;
+}
+
+Mat4 LocalMatrix(const SceneObject& object) {
+    if (const RectTransform* rt = object.GetComponent<RectTransform>()) {
+        rt->anchoredPosition();  // brings the Transform up to date with the layout
+    }
+    const Transform& t = object.transform();
+    Mat4 m = glm::translate(Mat4(1.0f), t.localPosition());
+    m = m * glm::mat4_cast(t.localRotation());
+    return glm::scale(m, t.localScale());
+}
+
+}  // namespace widgets
+
+namespace {
+
+Rect ParentRect(const SceneObject& object) {
+    const Transform* parent = object.transform().parent();
+    return parent ? widgets::ChildLayoutRect(parent->object()) : Rect{};
+}
+
+}  // namespace
+
+Vec2 RectTransform::AnchorReference() const {
+    Rect parent = ParentRect(object());
+    Vec2 boxMin = parent.min() + parent.size() * anchorMin_;
+    Vec2 boxMax = parent.min() + parent.size() * anchorMax_;
+    return boxMin + (boxMax - boxMin) * pivot_;
+}
+
+void RectTransform::Sync() const {
+    Transform& t = transform();
+    Vec3 local = t.localPosition();
+    Vec2 reference = AnchorReference();
+    if (synced_ && (local.x != written_.x || local.y != written_.y)) {
+        anchoredPosition_ = Vec2(local.x, local.y) - reference;
+    }
+    Vec2 wanted = reference + anchoredPosition_;
+    if (local.x != wanted.x || local.y != wanted.y) {
+        t.SetLocalPosition({wanted.x, wanted.y, local.z});
+    }
+    written_ = wanted;
+    synced_ = true;
+}
+
+Vec2 RectTransform::anchoredPosition() const {
+    Sync();
+    return anchoredPosition_;
+}
+
+void RectTransform::SetAnchoredPosition(Vec2 value) {
+    Sync();
+    anchoredPosition_ = value;
+    Sync();
+}
+
+// Each layout setter keeps the anchored position: first take in any move of the Transform, then
+// recompute the Transform from the new layout.
+void RectTransform::SetAnchorMin(Vec2 value) {
+    Sync();
+    anchorMin_ = value;
+    Sync();
+}
+void RectTransform::SetAnchorMax(Vec2 value) {
+    Sync();
+    anchorMax_ = value;
+    Sync();
+}
+void RectTransform::SetPivot(Vec2 value) {
+    Sync();
+    pivot_ = value;
+    Sync();
+}
+void RectTransform::SetSizeDelta(Vec2 value) {
+    Sync();
+    sizeDelta_ = value;
+    Sync();
+}
+
+Rect RectTransform::rect() const {
+    if (const Canvas* canvas = object().GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) {
+        return canvas->rect();
+    }
+    Rect parent = ParentRect(object());
+    Vec2 size = parent.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
+    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+}
+
+Canvas* RectTransform::rootCanvas() const {
+    Canvas* root = nullptr;
+    for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
+        if (Canvas* canvas = t->object().GetComponent<Canvas>()) {
+            root = canvas;
+        }
+    }
+    return root;
+}
+
+Mat4 RectTransform::LocalToCanvas() const {
+    Mat4 m(1.0f);
+    for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
+        const Canvas* canvas = t->object().GetComponent<Canvas>();
+        if (canvas && canvas->isRootCanvas()) {
+            break;
+        }
+        m = widgets::LocalMatrix(t->object()) * m;
+    }
+    return m;
+}
+
+std::array<Vec2, 4> RectTransform::GetWorldCorners() const {
+    Rect r = rect();
+    Mat4 m = LocalToCanvas();
+    std::array<Vec2, 4> local = {Vec2{r.x, r.y}, Vec2{r.x, r.y + r.height},
+                                 Vec2{r.x + r.width, r.y + r.height}, Vec2{r.x + r.width, r.y}};
+    std::array<Vec2, 4> out{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        Vec4 p = m * Vec4(local[i], 0.0f, 1.0f);
+        out[i] = {p.x, p.y};
+    }
+    return out;
+}
+
+std::array<Vec2, 4> RectTransform::GetScreenCorners() const {
+    std::array<Vec2, 4> corners = GetWorldCorners();
+    if (const Canvas* canvas = rootCanvas()) {
+        for (Vec2& corner : corners) {
+            corner = canvas->CanvasToScreen(corner);
+        }
+    }
+    return corners;
+}
+
+bool RectTransform::ScreenPointToLocal(Vec2 screenPoint, Vec2& local) const {
+    const Canvas* canvas = rootCanvas();
+    if (canvas == nullptr || canvas->scaleFactor() <= 0.0f) {
+        return false;
+    }
+    Rect pixels = canvas->pixelRect();
+    Vec2 canvasPoint = (screenPoint - pixels.center()) / canvas->scaleFactor();
+    Mat4 m = LocalToCanvas();
+    // The 2D part of the matrix must be invertible (no zero scale, no edge-on rotation).
+    float det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
+    if (std::abs(det) < 1e-12f) {
+        return false;
+    }
+    // Solve m * (x, y, 0, 1) = canvasPoint in the plane of the widget.
+    Vec2 d = canvasPoint - Vec2(m[3][0], m[3][1]);
+    local = {(d.x * m[1][1] - d.y * m[1][0]) / det, (m[0][0] * d.y - m[0][1] * d.x) / det};
+    return true;
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) const {
+    Vec2 local;
+    return ScreenPointToLocal(screenPoint, local) && rect().Contains(local);
+}
+
+void RectTransform::RegisterType() {
+    TypeRegistry::Register<RectTransform>("RectTransform")
+        .Field("anchorMin", &RectTransform::anchorMin_)
+        .Field("anchorMax", &RectTransform::anchorMax_)
+        .Field("pivot", &RectTransform::pivot_)
+        .Field("sizeDelta", &RectTransform::sizeDelta_)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition_);
+}
+
+}  // namespace engine
