@@ -43,6 +43,9 @@ public:
     static void RegisterType();
 
 protected:
+    // Only images and labels exist; a bare graphic would draw nothing in particular.
+    Graphic() = default;
+
     Color color_{1.0f, 1.0f, 1.0f, 1.0f};
     bool raycastTarget_ = true;
     Color tint_{1.0f, 1.0f, 1.0f, 1.0f};
