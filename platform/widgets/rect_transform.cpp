@@ -51,6 +51,16 @@ Mat4 LocalMatrix(const SceneObject& object) {
     return glm::scale(m, t.localScale());
 }
 
+bool UnprojectToPlane(const Mat4& m, Vec2 target, Vec2& local) {
+    float det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
+    if (std::abs(det) < 1e-12f) {
+        return false;
+    }
+    Vec2 d = target - Vec2(m[3][0], m[3][1]);
+    local = {(d.x * m[1][1] - d.y * m[1][0]) / det, (m[0][0] * d.y - m[0][1] * d.x) / det};
+    return true;
+}
+
 }  // namespace widgets
 
 namespace {
@@ -179,16 +189,7 @@ bool RectTransform::ScreenPointToLocal(Vec2 screenPoint, Vec2& local) const {
     }
     Rect pixels = canvas->pixelRect();
     Vec2 canvasPoint = (screenPoint - pixels.center()) / canvas->scaleFactor();
-    Mat4 m = LocalToCanvas();
-    // The 2D part of the matrix must be invertible (no zero scale, no edge-on rotation).
-    float det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
-    if (std::abs(det) < 1e-12f) {
-        return false;
-    }
-    // Solve m * (x, y, 0, 1) = canvasPoint in the plane of the widget.
-    Vec2 d = canvasPoint - Vec2(m[3][0], m[3][1]);
-    local = {(d.x * m[1][1] - d.y * m[1][0]) / det, (m[0][0] * d.y - m[0][1] * d.x) / det};
-    return true;
+    return widgets::UnprojectToPlane(LocalToCanvas(), canvasPoint, local);
 }
 
 bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) const {

@@ -72,6 +72,9 @@ namespace widgets {
 Rect ChildLayoutRect(const SceneObject& object);
 // The Transform's local matrix (position, rotation, scale), after RectTransform agreement.
 Mat4 LocalMatrix(const SceneObject& object);
+// The point of a widget's plane (z = 0) that `m` takes to `target` (x, y); false when the
+// widget is degenerate (zero scale, seen edge-on).
+bool UnprojectToPlane(const Mat4& m, Vec2 target, Vec2& local);
 }  // namespace widgets
 
 }  // namespace engine

@@ -180,13 +180,10 @@ Graphic* WidgetSystem::Raycast(Vec2 screenPoint) const {
         if (it->clip && !it->clip->Contains(screenPoint)) {
             continue;
         }
-        const Mat4& m = it->toScreen;
-        float det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
-        if (std::abs(det) < 1e-12f) {
+        Vec2 local;
+        if (!widgets::UnprojectToPlane(it->toScreen, screenPoint, local)) {
             continue;
         }
-        Vec2 d = screenPoint - Vec2(m[3][0], m[3][1]);
-        Vec2 local{(d.x * m[1][1] - d.y * m[1][0]) / det, (m[0][0] * d.y - m[0][1] * d.x) / det};
         if (OwnRect(it->graphic->object()).Contains(local)) {
             return it->graphic;
         }
