@@ -1,67 +1,74 @@
 // Reads scene and template files (JSON) into TemplateData. The format is docs/data-formats.md.
 // Every error names the file, the object (by its path in the file), the component and the field.
+#include <charconv>
 #include <string>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/detail/template_data.h"
+#include "platform/core/json/json_document.h"
 
 namespace engine::detail {
 namespace {
 
-using nlohmann::json;
+using json::Type;
+using JsonValue = json::Value;
 
 struct ReadError {
     std::string message;
 };
 
-std::string Kind(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return value.get<bool>() ? "true" : "false";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-        case json::value_t::number_float:
-            return "the number " + value.dump();
-        case json::value_t::string: {
-            std::string text = value.get<std::string>();
-            if (text.size() > 40) {
-                text = text.substr(0, 40) + "...";
-            }
-            return "the string \"" + text + "\"";
-        }
-        case json::value_t::array:
-            return "a list of " + std::to_string(value.size());
-        case json::value_t::object:
-            return "an object";
-        default:
-            return "a value of another kind";
+std::string Quote(std::string_view text) {
+    std::string shown(text.substr(0, 40));
+    if (text.size() > 40) {
+        shown += "...";
     }
+    return "\"" + shown + "\"";
+}
+
+std::string Kind(const JsonValue& value) {
+    switch (value.type()) {
+        case Type::Null:
+            return "null";
+        case Type::Bool:
+            return value.asBool() ? "true" : "false";
+        case Type::Int:
+            return "the number " + std::to_string(value.asInt());
+        case Type::Float: {
+            char buffer[32];
+            auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.asDouble());
+            return "the number " + std::string(buffer, ec == std::errc() ? end : buffer);
+        }
+        case Type::String:
+            return "the string " + Quote(value.asString());
+        case Type::Array:
+            return "a list of " + std::to_string(value.size());
+        case Type::Object:
+            return "an object";
+    }
+    return "a value of another kind";
 }
 
 [[noreturn]] void Fail(std::string message) {
     throw ReadError{std::move(message)};
 }
 
-[[noreturn]] void Expected(const std::string& what, const json& got) {
+[[noreturn]] void Expected(const std::string& what, const JsonValue& got) {
     Fail("expected " + what + ", got " + Kind(got));
 }
 
-float Number(const json& value, const std::string& what) {
-    if (!value.is_number()) {
+float Number(const JsonValue& value, const char* what) {
+    if (!value.isNumber()) {
         Expected(what, value);
     }
-    return value.get<float>();
+    return static_cast<float>(value.asDouble());
 }
 
-Vec3 ReadVec3(const json& value, const std::string& what) {
-    if (!value.is_array() || value.size() != 3) {
+Vec3 ReadVec3(const JsonValue& value, const char* what) {
+    if (!value.isArray() || value.size() != 3) {
         Expected(what, value);
     }
-    return {Number(value[0], what), Number(value[1], what), Number(value[2], what)};
+    const JsonValue x = value.First(), y = x.Next(), z = y.Next();
+    return {Number(x, what), Number(y, what), Number(z, what)};
 }
 
 std::optional<Color> ParseHex(std::string_view text) {
@@ -69,19 +76,11 @@ std::optional<Color> ParseHex(std::string_view text) {
         return std::nullopt;
     }
     float channels[4] = {0, 0, 0, 1};
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        int byte = 0;
-        for (char c : text.substr(i + 1, 2)) {
-            byte *= 16;
-            if (c >= '0' && c <= '9') {
-                byte += c - '0';
-            } else if (c >= 'a' && c <= 'f') {
-                byte += c - 'a' + 10;
-            } else if (c >= 'A' && c <= 'F') {
-                byte += c - 'A' + 10;
-            } else {
-                return std::nullopt;
-            }
+    for (std::size_t i = 1; i + 1 < text.size(); i += 2) {
+        unsigned byte = 0;
+        auto [end, ec] = std::from_chars(text.data() + i, text.data() + i + 2, byte, 16);
+        if (ec != std::errc() || end != text.data() + i + 2) {
+            return std::nullopt;
         }
         channels[i / 2] = static_cast<float>(byte) / 255.0f;
     }
@@ -93,28 +92,31 @@ public:
     Reader(const std::string& source, bool singleRoot) : source_(source), singleRoot_(singleRoot) {}
 
     std::unique_ptr<TemplateData> Read(std::string_view text) {
-        json document;
-        try {
-            document = json::parse(text.begin(), text.end());
-        } catch (const json::parse_error& e) {
-            Fail("not JSON (" + std::string(e.what()) + ")");
+        json::Document document;
+        std::string parseError;
+        if (!document.Parse(text, parseError)) {
+            Fail("not JSON (" + parseError + ")");
         }
-        if (!document.is_object()) {
-            Expected("an object with \"objects\"", document);
+        const JsonValue top = document.root();
+        if (!top.isObject()) {
+            Expected("an object with \"objects\"", top);
         }
-        for (const auto& [key, value] : document.items()) {
-            if (key != "objects") {
-                Fail("unknown key \"" + key + "\" at the top level");
+        for (JsonValue member = top.First(); member; member = member.Next()) {
+            if (member.key() != "objects") {
+                Fail("unknown key \"" + std::string(member.key()) + "\" at the top level");
             }
         }
-        auto objects = document.find("objects");
-        if (objects == document.end() || !objects->is_array()) {
+        const JsonValue objects = top.Find("objects");
+        if (!objects || !objects.isArray()) {
             Fail("expected a list \"objects\" at the top level");
         }
         data_ = std::make_unique<TemplateData>();
         data_->source = source_;
-        data_->objects.reserve(objects->size());
-        for (const json& entry : *objects) {
+        data_->objects.reserve(objects.size());
+        std::vector<JsonValue> entries;
+        entries.reserve(objects.size());
+        for (JsonValue entry = objects.First(); entry; entry = entry.Next()) {
+            entries.push_back(entry);
             ReadObject(entry);
         }
         if (data_->objects.empty()) {
@@ -123,216 +125,222 @@ public:
         if (singleRoot_) {
             for (std::size_t i = 1; i < data_->objects.size(); ++i) {
                 if (data_->objects[i].parent < 0) {
-                    Fail("a template has one root object, but '" + paths_[i] + "' is a second one");
+                    object_ = static_cast<std::int32_t>(i);
+                    Fail("a template has one root object; this is a second one");
                 }
             }
         }
-        for (std::size_t i = 0; i < objects->size(); ++i) {
-            context_ = "object '" + paths_[i] + "'";
-            ReadComponentTypes(i, (*objects)[i]);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            object_ = static_cast<std::int32_t>(i);
+            ReadComponentTypes(i, entries[i]);
         }
-        for (std::size_t i = 0; i < objects->size(); ++i) {
-            ReadFields(i, (*objects)[i]);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            object_ = static_cast<std::int32_t>(i);
+            ReadFields(i, entries[i]);
         }
         return std::move(data_);
     }
 
-    const std::string& context() const { return context_; }
+    // Where the reader was when it failed: "object 'A/B': component 'T': field 'f'[2]".
+    std::string Context() const {
+        std::string context;
+        if (object_ >= 0 && static_cast<std::size_t>(object_) < paths_.size()) {
+            context = "object '" + paths_[static_cast<std::size_t>(object_)] + "'";
+        } else if (!pendingName_.empty()) {
+            context = "object '" + pendingName_ + "'";
+        } else if (object_ >= 0) {
+            context = "object #" + std::to_string(object_ + 1);
+        }
+        if (component_) {
+            context += ": component '" + component_->name() + "'";
+        }
+        if (!field_.empty()) {
+            context += ": field '" + std::string(field_) + "'";
+            for (std::size_t index : listIndices_) {
+                context += "[" + std::to_string(index) + "]";
+            }
+        }
+        return context;
+    }
 
 private:
-    void ReadObject(const json& entry) {
+    void ReadObject(const JsonValue& entry) {
         const std::size_t index = data_->objects.size();
-        context_ = "object #" + std::to_string(index + 1);
-        if (!entry.is_object()) {
+        object_ = static_cast<std::int32_t>(index);
+        pendingName_.clear();
+        if (!entry.isObject()) {
             Expected("an object", entry);
         }
         ObjectData object;
-        auto name = entry.find("name");
-        if (name == entry.end() || !name->is_string()) {
+        const JsonValue name = entry.Find("name");
+        if (!name || !name.isString()) {
             Fail("expected a \"name\" string");
         }
-        object.name = name->get<std::string>();
+        object.name = std::string(name.asString());
+        pendingName_ = object.name;
         std::string path = object.name;
-        context_ = "object '" + object.name + "'";
-        if (auto parent = entry.find("parent"); parent != entry.end() && !parent->is_null()) {
-            if (!parent->is_string()) {
-                Expected("a \"parent\" path", *parent);
+        if (const JsonValue parent = entry.Find("parent"); parent && !parent.isNull()) {
+            if (!parent.isString()) {
+                Expected("a \"parent\" path", parent);
             }
-            const std::int32_t found = Resolve(parent->get<std::string>());
+            const std::int32_t found = Resolve(parent.asString());
             if (found < 0) {
-                Fail("parent '" + parent->get<std::string>() +
+                Fail("parent '" + std::string(parent.asString()) +
                      "' is not an earlier object of the file");
             }
             object.parent = found;
             path = paths_[static_cast<std::size_t>(found)] + "/" + object.name;
         }
-        context_ = "object '" + path + "'";
-        for (const auto& [key, value] : entry.items()) {
+        pendingName_ = path;
+        for (JsonValue member = entry.First(); member; member = member.Next()) {
+            const std::string_view key = member.key();
             if (key == "name" || key == "parent" || key == "components") {
                 continue;
             } else if (key == "tag") {
-                if (!value.is_string()) {
-                    Expected("a \"tag\" string", value);
+                if (!member.isString()) {
+                    Expected("a \"tag\" string", member);
                 }
-                object.tag = value.get<std::string>();
+                object.tag = std::string(member.asString());
             } else if (key == "layer") {
-                if (!value.is_number_integer()) {
-                    Expected("an integer \"layer\"", value);
+                if (!member.isInt()) {
+                    Expected("an integer \"layer\"", member);
                 }
-                object.layer = value.get<int>();
+                object.layer = static_cast<int>(member.asInt());
             } else if (key == "active") {
-                if (!value.is_boolean()) {
-                    Expected("true or false for \"active\"", value);
+                if (!member.isBool()) {
+                    Expected("true or false for \"active\"", member);
                 }
-                object.active = value.get<bool>();
+                object.active = member.asBool();
             } else if (key == "transform") {
-                ReadTransform(value, object);
+                ReadTransform(member, object);
             } else {
-                Fail("unknown key \"" + key + "\"");
+                Fail("unknown key \"" + std::string(key) + "\"");
             }
         }
         data_->objects.push_back(std::move(object));
-        paths_.push_back(path);
-        children_.emplace_back();
-        if (data_->objects.back().parent >= 0) {
-            children_[static_cast<std::size_t>(data_->objects.back().parent)].push_back(
-                static_cast<std::int32_t>(index));
-        } else {
-            roots_.push_back(static_cast<std::int32_t>(index));
-        }
+        // The first object with a path is the one that path names.
+        byPath_.try_emplace(path, static_cast<std::int32_t>(index));
+        paths_.push_back(std::move(path));
     }
 
-    void ReadTransform(const json& value, ObjectData& object) {
-        if (!value.is_object()) {
+    void ReadTransform(const JsonValue& value, ObjectData& object) {
+        if (!value.isObject()) {
             Expected("a \"transform\" object", value);
         }
-        for (const auto& [key, v] : value.items()) {
+        for (JsonValue member = value.First(); member; member = member.Next()) {
+            const std::string_view key = member.key();
             if (key == "position") {
-                object.position = ReadVec3(v, "[x, y, z] for \"position\"");
+                object.position = ReadVec3(member, "[x, y, z] for \"position\"");
             } else if (key == "rotation") {
-                object.rotation = Euler(ReadVec3(v, "Euler degrees [x, y, z] for \"rotation\""));
+                object.rotation =
+                    Euler(ReadVec3(member, "Euler degrees [x, y, z] for \"rotation\""));
             } else if (key == "scale") {
-                object.scale = ReadVec3(v, "[x, y, z] for \"scale\"");
+                object.scale = ReadVec3(member, "[x, y, z] for \"scale\"");
             } else {
-                Fail("unknown key \"" + key + "\" in \"transform\"");
+                Fail("unknown key \"" + std::string(key) + "\" in \"transform\"");
             }
         }
     }
 
-    // "A/B/C" from the file's roots; the first match at each step. -1 if absent.
     std::int32_t Resolve(std::string_view path) const {
-        const std::vector<std::int32_t>* candidates = &roots_;
-        std::int32_t found = -1;
-        while (true) {
-            const std::size_t slash = path.find('/');
-            const std::string_view step = path.substr(0, slash);
-            found = -1;
-            for (std::int32_t candidate : *candidates) {
-                if (data_->objects[static_cast<std::size_t>(candidate)].name == step) {
-                    found = candidate;
-                    break;
-                }
-            }
-            if (found < 0 || slash == std::string_view::npos) {
-                return found;
-            }
-            candidates = &children_[static_cast<std::size_t>(found)];
-            path = path.substr(slash + 1);
-        }
+        auto it = byPath_.find(path);
+        return it == byPath_.end() ? -1 : it->second;
     }
 
-    void ReadComponentTypes(std::size_t index, const json& entry) {
-        auto components = entry.find("components");
-        if (components == entry.end() || components->is_null()) {
+    void ReadComponentTypes(std::size_t index, const JsonValue& entry) {
+        const JsonValue components = entry.Find("components");
+        if (!components || components.isNull()) {
             return;
         }
-        if (!components->is_array()) {
-            Expected("a list \"components\"", *components);
+        if (!components.isArray()) {
+            Expected("a list \"components\"", components);
         }
         ObjectData& object = data_->objects[index];
-        for (const json& c : *components) {
-            if (!c.is_object()) {
+        object.components.reserve(components.size());
+        for (JsonValue c = components.First(); c; c = c.Next()) {
+            if (!c.isObject()) {
                 Expected("a component object", c);
             }
-            auto type = c.find("type");
-            if (type == c.end() || !type->is_string()) {
+            const JsonValue type = c.Find("type");
+            if (!type || !type.isString()) {
                 Fail("a component without a \"type\" string");
             }
-            const std::string typeName = type->get<std::string>();
-            const TypeInfo* info = TypeRegistry::Find(typeName);
+            const TypeInfo* info = TypeRegistry::Find(type.asString());
             if (!info) {
-                Fail("unknown component type '" + typeName + "'");
+                Fail("unknown component type '" + std::string(type.asString()) + "'");
             }
+            component_ = info;
             if (!info->canCreate()) {
-                Fail("component type '" + typeName + "' cannot be created (it is abstract)");
+                Fail("the type cannot be created (it is abstract)");
             }
             ComponentData data{info, true, {}};
-            for (const auto& [key, value] : c.items()) {
+            for (JsonValue member = c.First(); member; member = member.Next()) {
+                const std::string_view key = member.key();
                 if (key == "type" || key == "fields") {
                     continue;
                 }
                 if (key == "enabled") {
-                    if (!value.is_boolean()) {
-                        Fail("component '" + typeName +
-                             "': expected true or false for \"enabled\", got " + Kind(value));
+                    if (!member.isBool()) {
+                        Expected("true or false for \"enabled\"", member);
                     }
-                    data.enabled = value.get<bool>();
+                    data.enabled = member.asBool();
                 } else {
-                    Fail("component '" + typeName + "': unknown key \"" + key +
-                         "\" (fields go in \"fields\")");
+                    Fail("unknown key \"" + std::string(key) + "\" (fields go in \"fields\")");
                 }
             }
             object.components.push_back(std::move(data));
+            component_ = nullptr;
         }
     }
 
-    void ReadFields(std::size_t index, const json& entry) {
-        auto components = entry.find("components");
-        if (components == entry.end() || components->is_null()) {
+    void ReadFields(std::size_t index, const JsonValue& entry) {
+        const JsonValue components = entry.Find("components");
+        if (!components || components.isNull()) {
             return;
         }
         ObjectData& object = data_->objects[index];
-        for (std::size_t c = 0; c < components->size(); ++c) {
-            const json& component = (*components)[c];
+        std::size_t c = 0;
+        for (JsonValue component = components.First(); component;
+             component = component.Next(), ++c) {
             ComponentData& data = object.components[c];
-            context_ = "object '" + paths_[index] + "': component '" + data.type->name() + "'";
-            auto fields = component.find("fields");
-            if (fields == component.end() || fields->is_null()) {
-                continue;
-            }
-            if (!fields->is_object()) {
-                Expected("a \"fields\" object", *fields);
-            }
-            const std::string componentContext = context_;
-            for (const auto& [key, value] : fields->items()) {
-                context_ = componentContext + ": field '" + key + "'";
-                const FieldInfo* field = data.type->FindField(key);
-                if (!field) {
-                    context_ = componentContext;
-                    Fail("unknown field '" + key + "'");
+            component_ = data.type;
+            const JsonValue fields = component.Find("fields");
+            if (fields && !fields.isNull()) {
+                if (!fields.isObject()) {
+                    Expected("a \"fields\" object", fields);
                 }
-                data.fields.push_back({field, Convert(field->type, value)});
+                data.fields.reserve(fields.size());
+                for (JsonValue member = fields.First(); member; member = member.Next()) {
+                    const FieldInfo* field = data.type->FindField(member.key());
+                    if (!field) {
+                        Fail("unknown field '" + std::string(member.key()) + "'");
+                    }
+                    field_ = member.key();
+                    data.fields.push_back({field, Convert(field->type, member)});
+                    field_ = {};
+                }
             }
+            component_ = nullptr;
         }
     }
 
-    Value Convert(const FieldType& type, const json& value) {
+    static bool FitsInt32(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+    Value Convert(const FieldType& type, const JsonValue& value) {
         switch (type.kind) {
             case FieldKind::Bool:
-                if (!value.is_boolean()) {
+                if (!value.isBool()) {
                     Expected("true or false", value);
                 }
-                return {value.get<bool>()};
+                return {value.asBool()};
             case FieldKind::Int: {
-                if (value.is_number_integer()) {
-                    const auto wide = value.get<std::int64_t>();
-                    if (wide >= INT32_MIN && wide <= INT32_MAX) {
-                        return {static_cast<int>(wide)};
-                    }
-                } else if (value.is_number_float()) {
-                    const double d = value.get<double>();
-                    if (d == static_cast<double>(static_cast<std::int64_t>(d)) && d >= INT32_MIN &&
-                        d <= INT32_MAX) {
+                if (value.isInt() && FitsInt32(value.asInt())) {
+                    return {static_cast<int>(value.asInt())};
+                }
+                if (value.type() == Type::Float) {
+                    const double d = value.asDouble();
+                    if (d >= INT32_MIN && d <= INT32_MAX &&
+                        d == static_cast<double>(static_cast<std::int64_t>(d))) {
                         return {static_cast<int>(d)};
                     }
                 }
@@ -341,15 +349,17 @@ private:
             case FieldKind::Float:
                 return {Number(value, "a number")};
             case FieldKind::String:
-                if (!value.is_string()) {
+                if (!value.isString()) {
                     Expected("a string", value);
                 }
-                return {value.get<std::string>()};
-            case FieldKind::Vector2:
-                if (!value.is_array() || value.size() != 2) {
+                return {std::string(value.asString())};
+            case FieldKind::Vector2: {
+                if (!value.isArray() || value.size() != 2) {
                     Expected("[x, y]", value);
                 }
-                return {Vec2(Number(value[0], "[x, y]"), Number(value[1], "[x, y]"))};
+                const JsonValue x = value.First(), y = x.Next();
+                return {Vec2(Number(x, "[x, y]"), Number(y, "[x, y]"))};
+            }
             case FieldKind::Vector3:
                 return {ReadVec3(value, "[x, y, z]")};
             case FieldKind::Rotation:
@@ -358,108 +368,105 @@ private:
                 return {ReadColor(value)};
             case FieldKind::Enum: {
                 const EnumInfo& info = *type.enumInfo;
-                if (value.is_string()) {
-                    if (auto v = info.ValueOf(value.get<std::string>())) {
+                if (value.isString()) {
+                    if (auto v = info.ValueOf(value.asString())) {
                         return {*v};
                     }
                     std::string names;
                     for (const auto& [n, v] : info.values) {
                         names += (names.empty() ? "" : ", ") + n;
                     }
-                    Fail("'" + value.get<std::string>() + "' is not a value of " + info.name +
+                    Fail("'" + std::string(value.asString()) + "' is not a value of " + info.name +
                          " (" + names + ")");
                 }
-                if (value.is_number_integer()) {
-                    const auto wide = value.get<std::int64_t>();
-                    if (wide >= INT32_MIN && wide <= INT32_MAX) {
-                        return {static_cast<int>(wide)};
-                    }
+                if (value.isInt() && FitsInt32(value.asInt())) {
+                    return {static_cast<int>(value.asInt())};
                 }
                 Expected("a value name of " + info.name + " or an integer", value);
             }
             case FieldKind::ObjectRef:
             case FieldKind::TransformRef:
-                if (value.is_null()) {
+                if (value.isNull()) {
                     return {};
                 }
-                if (!value.is_string()) {
+                if (!value.isString()) {
                     Expected("a path to an object of the file, or null", value);
                 }
-                return {ObjectIndex{ResolveOrFail(value.get<std::string>())}};
+                return {ObjectIndex{ResolveOrFail(value.asString())}};
             case FieldKind::ComponentRef:
                 return ReadComponentRef(type, value);
             case FieldKind::List: {
-                if (!value.is_array()) {
+                if (!value.isArray()) {
                     Expected("a list", value);
                 }
                 ValueList list;
                 list.reserve(value.size());
-                const std::string outer = context_;
-                for (std::size_t i = 0; i < value.size(); ++i) {
-                    context_ = outer + "[" + std::to_string(i) + "]";
-                    list.push_back(Convert(*type.element, value[i]));
+                listIndices_.push_back(0);
+                for (JsonValue element = value.First(); element; element = element.Next()) {
+                    list.push_back(Convert(*type.element, element));
+                    ++listIndices_.back();
                 }
-                context_ = outer;
+                listIndices_.pop_back();
                 return {std::move(list)};
             }
         }
         Fail("unsupported field");
     }
 
-    Color ReadColor(const json& value) {
-        const std::string what =
-            "a colour: [r, g, b], [r, g, b, a], \"#rrggbb\", \"#rrggbbaa\" or a name";
-        if (value.is_array() && (value.size() == 3 || value.size() == 4)) {
-            return Color(Number(value[0], what), Number(value[1], what), Number(value[2], what),
-                         value.size() == 4 ? Number(value[3], what) : 1.0f);
+    Color ReadColor(const JsonValue& value) {
+        static constexpr const char* kWhat =
+            "a colour: [r, g, b], [r, g, b, a], \"#rrggbb\", \"#rrggbbaa\" or a colour name";
+        if (value.isArray() && (value.size() == 3 || value.size() == 4)) {
+            const JsonValue r = value.First(), g = r.Next(), b = g.Next(), a = b.Next();
+            return Color(Number(r, kWhat), Number(g, kWhat), Number(b, kWhat),
+                         a ? Number(a, kWhat) : 1.0f);
         }
-        if (value.is_string()) {
-            const std::string text = value.get<std::string>();
-            if (auto c = ParseHex(text)) {
+        if (value.isString()) {
+            if (auto c = ParseHex(value.asString())) {
                 return *c;
             }
-            if (auto c = Color::FromName(text)) {
+            if (auto c = Color::FromName(value.asString())) {
                 return *c;
             }
         }
-        Expected(what, value);
+        Expected(kWhat, value);
     }
 
-    std::int32_t ResolveOrFail(const std::string& path) {
+    std::int32_t ResolveOrFail(std::string_view path) const {
         const std::int32_t found = Resolve(path);
         if (found < 0) {
-            Fail("no object '" + path + "' in the file");
+            Fail("no object '" + std::string(path) + "' in the file");
         }
         return found;
     }
 
-    Value ReadComponentRef(const FieldType& type, const json& value) {
-        if (value.is_null()) {
+    Value ReadComponentRef(const FieldType& type, const JsonValue& value) {
+        if (value.isNull()) {
             return {};
         }
-        std::string path;
+        std::string_view path;
         const TypeInfo* wanted = nullptr;
-        if (value.is_string()) {
-            path = value.get<std::string>();
-        } else if (value.is_object()) {
-            auto object = value.find("object");
-            auto component = value.find("component");
-            if (object == value.end() || !object->is_string()) {
+        if (value.isString()) {
+            path = value.asString();
+        } else if (value.isObject()) {
+            for (JsonValue member = value.First(); member; member = member.Next()) {
+                if (member.key() != "object" && member.key() != "component") {
+                    Fail("unknown key \"" + std::string(member.key()) +
+                         "\" in a component reference");
+                }
+            }
+            const JsonValue object = value.Find("object");
+            if (!object || !object.isString()) {
                 Fail("expected {\"object\": path, \"component\": type} or a path");
             }
-            path = object->get<std::string>();
-            if (component != value.end()) {
-                if (!component->is_string()) {
-                    Expected("a component type name", *component);
+            path = object.asString();
+            if (const JsonValue component = value.Find("component")) {
+                if (!component.isString()) {
+                    Expected("a component type name", component);
                 }
-                wanted = TypeRegistry::Find(component->get<std::string>());
+                wanted = TypeRegistry::Find(component.asString());
                 if (!wanted) {
-                    Fail("unknown component type '" + component->get<std::string>() + "'");
-                }
-            }
-            for (const auto& [key, v] : value.items()) {
-                if (key != "object" && key != "component") {
-                    Fail("unknown key \"" + key + "\" in a component reference");
+                    Fail("unknown component type '" + std::string(component.asString()) + "'");
                 }
             }
         } else {
@@ -481,17 +488,27 @@ private:
         const TypeInfo* targetType = TypeRegistry::Find(type.target);
         const std::string targetName =
             targetType ? targetType->name() : std::string("component of the field's type");
-        Fail("object '" + path + "' has no " +
+        Fail("object '" + std::string(path) + "' has no " +
              (wanted ? "'" + wanted->name() + "' that is a " + targetName : targetName));
     }
 
     const std::string& source_;
     bool singleRoot_;
-    std::string context_;
     std::unique_ptr<TemplateData> data_;
     std::vector<std::string> paths_;
-    std::vector<std::vector<std::int32_t>> children_;
-    std::vector<std::int32_t> roots_;
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, std::int32_t, PathHash, std::equal_to<>> byPath_;
+    // Error context, turned into text only on failure.
+    std::int32_t object_ = -1;
+    std::string pendingName_;
+    const TypeInfo* component_ = nullptr;
+    std::string_view field_;
+    std::vector<std::size_t> listIndices_;
 };
 
 }  // namespace
@@ -502,10 +519,8 @@ std::unique_ptr<TemplateData> ReadTemplate(std::string_view text, const std::str
     try {
         return reader.Read(text);
     } catch (const ReadError& e) {
-        error =
-            source + ": " + (reader.context().empty() ? "" : reader.context() + ": ") + e.message;
-    } catch (const json::exception& e) {
-        error = source + ": " + reader.context() + ": " + e.what();
+        const std::string context = reader.Context();
+        error = source + ": " + (context.empty() ? "" : context + ": ") + e.message;
     }
     return nullptr;
 }
