@@ -1,42 +1,55 @@
 #include "platform/tween/tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 #include "platform/tween/detail/tween_node.h"
+#include "platform/tween/detail/tween_start.h"
 #include "platform/tween/tween_runner.h"
+#include "platform/tween/tween_system.h"
 
 namespace engine {
-namespace {
+namespace detail {
 
-// Negative or non-finite times would stall or skip a timeline; they count as zero.
 double CheckedSeconds(float seconds, const char* what) {
+    // Negative or non-finite times would stall or skip a timeline; they count as zero.
     if (!std::isfinite(seconds) || seconds < 0.0f) {
-        detail::TweenWarning(std::string("Tween: ") + what + " " + std::to_string(seconds) +
-                             " is not a time of zero or more seconds; 0 is used");
+        TweenWarning(std::string("Tween: ") + what + " " + std::to_string(seconds) +
+                     " is not a time of zero or more seconds; 0 is used");
         return 0.0;
     }
     return seconds;
 }
 
-TweenRunner& Runner() {
-    TweenRunner* runner = TweenRunner::Current();
-    if (runner == nullptr) {
-        throw std::logic_error("Tween: no tween runner is installed");
+TweenRunner& CurrentRunner() {
+    if (TweenRunner* runner = TweenRunner::Current()) {
+        return *runner;
     }
-    return *runner;
+    World* world = World::CurrentOrNull();
+    if (world == nullptr) {
+        throw std::logic_error("Tween: there is no world to run tweens in");
+    }
+    TweenSystem* system = world->GetSystem<TweenSystem>();
+    return (system != nullptr ? *system : world->AddSystem<TweenSystem>()).runner();
 }
 
-template <class Handle>
-Handle Start(std::shared_ptr<detail::TweenNode> node, float duration) {
-    node->duration = CheckedSeconds(duration, "duration");
-    std::weak_ptr<detail::TweenNode> weak = node;
-    Runner().Add(std::move(node));
-    return Handle(std::move(weak));
+TweenHandle StartFade(std::function<float()> getter, std::function<void(float)> setter, float to,
+                      float duration, Component* link) {
+    auto clamped = [set = std::move(setter)](float alpha) { set(std::clamp(alpha, 0.0f, 1.0f)); };
+    auto node = std::make_shared<ValueTween<float>>(std::move(getter), std::move(clamped), to);
+    node->link.component = Ref<Component>(link);
+    return Start<TweenHandle>(std::move(node), duration);
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::CheckedSeconds;
+using detail::Start;
 
 template <class Self>
 std::shared_ptr<detail::TweenNode> BasicTweenHandle<Self>::Controllable(
@@ -88,6 +101,22 @@ template <class Self>
 Self& BasicTweenHandle<Self>::SetAutoKill(bool autoKill) {
     if (auto node = Node()) {
         node->autoKill = autoKill;
+    }
+    return self();
+}
+
+template <class Self>
+Self& BasicTweenHandle<Self>::SetLink(SceneObject& object) {
+    if (auto node = Node()) {
+        node->link.object = Ref<SceneObject>(&object);
+    }
+    return self();
+}
+
+template <class Self>
+Self& BasicTweenHandle<Self>::SetLink(Component& component) {
+    if (auto node = Node()) {
+        node->link.component = Ref<Component>(&component);
     }
     return self();
 }
@@ -251,11 +280,47 @@ float Sequence::duration() const {
     return node ? static_cast<float>(node->duration) : 0.0f;
 }
 
+namespace {
+
+template <class T>
+TweenHandle StartValue(std::function<T()> getter, std::function<void(T)> setter, T to,
+                       float duration) {
+    return Start<TweenHandle>(
+        std::make_shared<detail::ValueTween<T>>(std::move(getter), std::move(setter), to),
+        duration);
+}
+
+Vec4 ToVec4(Color color) { return {color.r, color.g, color.b, color.a}; }
+Color ToColor(Vec4 v) { return {v.x, v.y, v.z, v.w}; }
+
+}  // namespace
+
 TweenHandle Tween::To(std::function<float()> getter, std::function<void(float)> setter, float to,
                       float duration) {
-    return Start<TweenHandle>(
-        std::make_shared<detail::ValueTween<float>>(std::move(getter), std::move(setter), to),
-        duration);
+    return StartValue(std::move(getter), std::move(setter), to, duration);
+}
+
+TweenHandle Tween::To(std::function<Vec2()> getter, std::function<void(Vec2)> setter, Vec2 to,
+                      float duration) {
+    return StartValue(std::move(getter), std::move(setter), to, duration);
+}
+
+TweenHandle Tween::To(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 to,
+                      float duration) {
+    return StartValue(std::move(getter), std::move(setter), to, duration);
+}
+
+TweenHandle Tween::To(std::function<Vec4()> getter, std::function<void(Vec4)> setter, Vec4 to,
+                      float duration) {
+    return StartValue(std::move(getter), std::move(setter), to, duration);
+}
+
+TweenHandle Tween::To(std::function<Color()> getter, std::function<void(Color)> setter, Color to,
+                      float duration) {
+    // Colours blend channel by channel, as a 4-vector.
+    std::function<Vec4()> get = [g = std::move(getter)] { return ToVec4(g()); };
+    std::function<void(Vec4)> set = [s = std::move(setter)](Vec4 v) { s(ToColor(v)); };
+    return StartValue(std::move(get), std::move(set), ToVec4(to), duration);
 }
 
 TweenHandle Tween::FromTo(float from, float to, float duration, std::function<void(float)> setter) {
@@ -271,6 +336,11 @@ TweenHandle Tween::DelayedCall(float delay, std::function<void()> callback) {
 
 Sequence Tween::NewSequence() {
     return Start<Sequence>(std::make_shared<detail::SequenceNode>(), 0.0f);
+}
+
+int Tween::Kill(const SceneObject& object, bool complete) {
+    TweenRunner* runner = TweenRunner::Current();
+    return runner != nullptr ? runner->KillLinked(object, complete) : 0;
 }
 
 void Tween::KillAll(bool complete) {

@@ -9,16 +9,42 @@
 // SetAutoKill(false) keeps it for a Restart. A tween whose target is destroyed stops silently.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <memory>
 
+#include "platform/core/math.h"
 #include "platform/tween/ease.h"
 
 namespace engine {
 
+class Component;
+class SceneObject;
+class Transform;
+class TweenHandle;
+
 namespace detail {
 class TweenNode;
-}
+inline Component* LinkComponent(Component* component) { return component; }
+inline Component* LinkComponent(void*) { return nullptr; }
+TweenHandle StartFade(std::function<float()> getter, std::function<void(float)> setter, float to,
+                      float duration, Component* link);
+}  // namespace detail
+
+// Something with an alpha that fades can drive, without this module knowing its type: either
+// `alpha()` / `SetAlpha(float)` (a canvas group) or `color()` / `SetColor(Color)` (an image).
+template <class T>
+concept AlphaTarget = requires(T& target, float alpha) {
+    { target.alpha() } -> std::convertible_to<float>;
+    target.SetAlpha(alpha);
+};
+template <class T>
+concept ColorTarget = requires(T& target, Color color) {
+    { target.color() } -> std::convertible_to<Color>;
+    target.SetColor(color);
+};
+template <class T>
+concept Fadable = AlphaTarget<T> || ColorTarget<T>;
 
 // How a looping tween starts each loop after the first.
 enum class LoopType {
@@ -42,6 +68,11 @@ public:
     Self& SetUnscaled(bool unscaled = true);
     // Keeps the finished tween (paused at its end) so that Restart can replay it.
     Self& SetAutoKill(bool autoKill);
+    // Stops the tween silently once `object` (or `component`) is destroyed. Transform tweens and
+    // fades of components are linked to their target already; a value tween whose setter reaches
+    // into a scene object should be linked to it.
+    Self& SetLink(SceneObject& object);
+    Self& SetLink(Component& component);
 
     // Once, when the delay has passed and the start values are read.
     Self& OnStart(std::function<void()> callback);
@@ -111,14 +142,58 @@ public:
     float duration() const;
 };
 
-// The factories. Each starts a tween on the current runner (the world's tween system).
+// The factories. Each starts a tween on the current runner: the world's TweenSystem, which the
+// first tween adds to the world if the program has not.
 class Tween {
 public:
     Tween() = delete;
 
-    // A float read by `getter` when the tween starts and written through `setter`.
+    // World position.
+    static TweenHandle Move(Transform& target, Vec3 to, float duration);
+    static TweenHandle MoveLocal(Transform& target, Vec3 to, float duration);
+    // To a world orientation (Euler angles in degrees, or a rotation), by the shortest way.
+    static TweenHandle Rotate(Transform& target, Vec3 eulerDegrees, float duration);
+    static TweenHandle Rotate(Transform& target, Quat to, float duration);
+    static TweenHandle RotateLocal(Transform& target, Vec3 eulerDegrees, float duration);
+    // Adds `degrees` to the rotation about the target's own (local) axes: (0, 0, 360) is one
+    // full turn about its z axis, however it is oriented. Angles beyond 180 turn the long way.
+    static TweenHandle RotateBy(Transform& target, Vec3 degrees, float duration);
+    // Local scale.
+    static TweenHandle Scale(Transform& target, Vec3 to, float duration);
+    static TweenHandle Scale(Transform& target, float to, float duration);
+
+    // The target's alpha, kept within [0, 1] (an overshooting ease holds at the bounds). A
+    // component target links the tween to itself; any other must be linked (SetLink).
+    template <Fadable T>
+    static TweenHandle Fade(T& target, float to, float duration) {
+        std::function<float()> getter;
+        std::function<void(float)> setter;
+        if constexpr (AlphaTarget<T>) {
+            getter = [&target] { return static_cast<float>(target.alpha()); };
+            setter = [&target](float alpha) { target.SetAlpha(alpha); };
+        } else {
+            getter = [&target] { return Color(target.color()).a; };
+            setter = [&target](float alpha) {
+                Color color = target.color();
+                color.a = alpha;
+                target.SetColor(color);
+            };
+        }
+        return detail::StartFade(std::move(getter), std::move(setter), to, duration,
+                                 detail::LinkComponent(&target));
+    }
+
+    // A value read by `getter` when the tween starts and written through `setter`.
     static TweenHandle To(std::function<float()> getter, std::function<void(float)> setter,
                           float to, float duration);
+    static TweenHandle To(std::function<Vec2()> getter, std::function<void(Vec2)> setter, Vec2 to,
+                          float duration);
+    static TweenHandle To(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 to,
+                          float duration);
+    static TweenHandle To(std::function<Vec4()> getter, std::function<void(Vec4)> setter, Vec4 to,
+                          float duration);
+    static TweenHandle To(std::function<Color()> getter, std::function<void(Color)> setter,
+                          Color to, float duration);
     // A float from a given start; nothing is read.
     static TweenHandle FromTo(float from, float to, float duration,
                               std::function<void(float)> setter);
@@ -126,7 +201,9 @@ public:
     static TweenHandle DelayedCall(float delay, std::function<void()> callback);
     static Sequence NewSequence();
 
-    // Kills every tween of the current runner; with `complete`, each jumps to its end first.
+    // Kills the tweens linked to `object` or to its components; returns how many.
+    static int Kill(const SceneObject& object, bool complete = false);
+    // Kills every tween; with `complete`, each jumps to its end first.
     static void KillAll(bool complete = false);
 };
 

@@ -41,9 +41,10 @@ void TweenRunner::Add(std::shared_ptr<detail::TweenNode> node) {
 
 void TweenRunner::Advance(float gameDelta, float unscaledDelta) {
     advancing_ = true;
-    // By index: callbacks may add tweens (they wait in joining_) but never reorder active_.
+    // By index and by plain pointer: callbacks may add tweens (they wait in joining_) and kill
+    // them (they are removed below), but nothing leaves active_ during the pass.
     for (std::size_t i = 0; i < active_.size(); ++i) {
-        std::shared_ptr<detail::TweenNode> node = active_[i];
+        detail::TweenNode* node = active_[i].get();
         if (node->killed() || node->parent != nullptr) {
             continue;
         }
@@ -68,18 +69,32 @@ void TweenRunner::Advance(float gameDelta, float unscaledDelta) {
 }
 
 void TweenRunner::KillAll(bool complete) {
+    KillWhere([](const detail::TweenNode&) { return true; }, complete);
+}
+
+int TweenRunner::KillLinked(const SceneObject& object, bool complete) {
+    return KillWhere(
+        [&object](const detail::TweenNode& node) { return node.link.Owner() == &object; },
+        complete);
+}
+
+int TweenRunner::KillWhere(const std::function<bool(const detail::TweenNode&)>& select,
+                           bool complete) {
     // Copies: completion callbacks may start tweens, which are spared.
     auto nodes = active_;
     nodes.insert(nodes.end(), joining_.begin(), joining_.end());
+    int killed = 0;
     for (auto& node : nodes) {
-        if (node->killed() || node->parent != nullptr) {
+        if (node->killed() || node->parent != nullptr || !select(*node)) {
             continue;
         }
         if (complete && node->TargetAlive()) {
             node->CompleteNow(true);
         }
         node->MarkKilled();
+        ++killed;
     }
+    return killed;
 }
 
 std::size_t TweenRunner::activeCount() const {

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace engine {
+
+class SceneObject;
 
 namespace detail {
 class TweenNode;
@@ -24,6 +27,8 @@ public:
     void Advance(float gameDelta, float unscaledDelta);
     // Kills every tween; with `complete`, each first jumps to its end and runs its OnComplete.
     void KillAll(bool complete);
+    // Kills the tweens linked to `object` or to one of its components; returns how many.
+    int KillLinked(const SceneObject& object, bool complete);
     // Tweens that are alive at top level (members of a sequence count with it).
     std::size_t activeCount() const;
 
@@ -35,6 +40,8 @@ public:
     void Add(std::shared_ptr<detail::TweenNode> node);
 
 private:
+    int KillWhere(const std::function<bool(const detail::TweenNode&)>& select, bool complete);
+
     std::vector<std::shared_ptr<detail::TweenNode>> active_;
     std::vector<std::shared_ptr<detail::TweenNode>> joining_;
     bool advancing_ = false;

@@ -2,10 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 
+#include "platform/core/component.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+
 namespace engine::detail {
+
+bool TweenLink::Alive() const {
+    // unchecked() tells a link that was never set from one whose target has gone.
+    if (object.unchecked() != nullptr && (!object || object->IsDestroyed())) {
+        return false;
+    }
+    if (component.unchecked() != nullptr && (!component || component->IsDestroyed())) {
+        return false;
+    }
+    return true;
+}
+
+const SceneObject* TweenLink::Owner() const {
+    if (SceneObject* owner = object.get()) {
+        return owner;
+    }
+    if (Component* owner = component.get()) {
+        return &owner->object();
+    }
+    return nullptr;
+}
 
 double TweenNode::FullDuration() const {
     if (duration <= 0.0) {
@@ -311,8 +335,6 @@ void SequenceNode::KillChildren() {
     }
 }
 
-void TweenWarning(const std::string& message) {
-    std::cerr << "warning: " << message << '\n';
-}
+void TweenWarning(std::string_view message) { Log::Warning(message); }
 
 }  // namespace engine::detail

@@ -4,11 +4,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/core/ref.h"
 #include "platform/tween/ease.h"
 #include "platform/tween/tween.h"
+
+namespace engine {
+class Component;
+class SceneObject;
+}  // namespace engine
 
 namespace engine::detail {
 
@@ -16,9 +22,15 @@ namespace engine::detail {
 // its last frame whatever the rounding of the summed frame times.
 inline constexpr double kTimeEpsilon = 1e-6;
 
-// What a tween animates, so that it can stop once that is destroyed.
+// What a tween animates, so that it stops once that is destroyed (or marked for destruction).
+// An empty link never dies.
 struct TweenLink {
-    bool Alive() const { return true; }
+    Ref<SceneObject> object;
+    Ref<Component> component;
+
+    bool Alive() const;
+    // The object the tween animates (a component's object), or null.
+    const SceneObject* Owner() const;
 };
 
 class TweenNode {
@@ -178,6 +190,6 @@ private:
 };
 
 // Reports a misuse of the tween API without stopping the game.
-void TweenWarning(const std::string& message);
+void TweenWarning(std::string_view message);
 
 }  // namespace engine::detail

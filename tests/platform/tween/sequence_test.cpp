@@ -104,8 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SequenceTest, MembersFollowTheSequenceNotTheirHandles) {
     TweenHandle member = MoveX(10.0f, 1.0f).OnComplete(Stamp("member"));
     Sequence seq = Tween::NewSequence().Append(member).OnComplete(Stamp("sequence"));
-    member.Pause();  // refused: the sequence drives it
-    member.Kill();
+    {
+        LogCapture log;
+        member.Pause();  // refused: the sequence drives it
+        member.Kill();
+        EXPECT_EQ(log.Count(LogLevel::Warning, "refused for a tween inside a sequence"), 2u);
+    }
     FramesNumbered(30);
     EXPECT_NEAR(x, 5.0f, 1e-4f);
     EXPECT_TRUE(member.IsActive());
@@ -127,8 +131,11 @@ TEST_F(SequenceTest, RefusesTweensThatCannotJoinIt) {
     Frames(1);
     TweenHandle ended = Tween::DelayedCall(0.0f, [] {});
     Frames(1);
+    LogCapture log;
     Sequence seq = Tween::NewSequence().Append(running).Append(ended).AppendInterval(0.5f);
     EXPECT_FLOAT_EQ(seq.duration(), 0.5f);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "has already started"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "has already ended"));
     Frames(59);
     EXPECT_EQ(x, 10.0f);  // the running tween went on by itself
 }
