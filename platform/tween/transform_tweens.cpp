@@ -45,9 +45,15 @@ private:
         }
         const Vec3 value = start_ + (end_ - start_) * (progress + static_cast<float>(loopOffset));
         switch (channel_) {
-            case Channel::Position: t->SetPosition(value); break;
-            case Channel::LocalPosition: t->SetLocalPosition(value); break;
-            case Channel::LocalScale: t->SetLocalScale(value); break;
+            case Channel::Position:
+                t->SetPosition(value);
+                break;
+            case Channel::LocalPosition:
+                t->SetLocalPosition(value);
+                break;
+            case Channel::LocalScale:
+                t->SetLocalScale(value);
+                break;
         }
     }
 

@@ -290,8 +290,12 @@ TweenHandle StartValue(std::function<T()> getter, std::function<void(T)> setter,
         duration);
 }
 
-Vec4 ToVec4(Color color) { return {color.r, color.g, color.b, color.a}; }
-Color ToColor(Vec4 v) { return {v.x, v.y, v.z, v.w}; }
+Vec4 ToVec4(Color color) {
+    return {color.r, color.g, color.b, color.a};
+}
+Color ToColor(Vec4 v) {
+    return {v.x, v.y, v.z, v.w};
+}
 
 }  // namespace
 

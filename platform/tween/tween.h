@@ -25,8 +25,12 @@ class TweenHandle;
 
 namespace detail {
 class TweenNode;
-inline Component* LinkComponent(Component* component) { return component; }
-inline Component* LinkComponent(void*) { return nullptr; }
+inline Component* LinkComponent(Component* component) {
+    return component;
+}
+inline Component* LinkComponent(void*) {
+    return nullptr;
+}
 TweenHandle StartFade(std::function<float()> getter, std::function<void(float)> setter, float to,
                       float duration, Component* link);
 }  // namespace detail

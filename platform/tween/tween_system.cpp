@@ -12,6 +12,8 @@ TweenSystem::~TweenSystem() {
     }
 }
 
-void TweenSystem::Tweens(float deltaTime) { runner_.Advance(deltaTime, Time::unscaledDeltaTime()); }
+void TweenSystem::Tweens(float deltaTime) {
+    runner_.Advance(deltaTime, Time::unscaledDeltaTime());
+}
 
 }  // namespace engine

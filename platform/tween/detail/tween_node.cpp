@@ -335,6 +335,8 @@ void SequenceNode::KillChildren() {
     }
 }
 
-void TweenWarning(std::string_view message) { Log::Warning(message); }
+void TweenWarning(std::string_view message) {
+    Log::Warning(message);
+}
 
 }  // namespace engine::detail

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/log.h"
 #include "platform/tween/tween.h"
 
 #include "tests/platform/tween/tween_fixture.h"

@@ -1,12 +1,12 @@
 // Tweens as the game uses them: on scene objects, advanced by the world's frames.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/core/component.h"
 #include "platform/core/log.h"
@@ -16,6 +16,7 @@
 #include "platform/core/world.h"
 #include "platform/tween/tween.h"
 #include "platform/tween/tween_system.h"
+
 #include "tests/platform/tween/tween_fixture.h"
 
 namespace engine {
@@ -78,23 +79,25 @@ INSTANTIATE_TEST_SUITE_P(
     Channels, TransformTweens,
     ::testing::Values(
         TransformCase{"Move",
-                      [](Transform& t) { return Tween::Move(t, {14, 2, 0}, 0.5f); },
-                      [](const Transform& t) { return t.position(); },
+                      [](Transform& target) {
+                          return Tween::Move(target, {14, 2, 0}, 0.5f);
+                      },
+                      [](const Transform& target) { return target.position(); },
                       {12, 1, 0},
                       {14, 2, 0}},
         TransformCase{"MoveLocal",
-                      [](Transform& t) { return Tween::MoveLocal(t, {2, 0, -4}, 0.5f); },
-                      [](const Transform& t) { return t.localPosition(); },
+                      [](Transform& target) {
+                          return Tween::MoveLocal(target, {2, 0, -4}, 0.5f);
+                      },
+                      [](const Transform& target) { return target.localPosition(); },
                       {1, 0, -2},
                       {2, 0, -4}},
-        TransformCase{"Scale",
-                      [](Transform& t) { return Tween::Scale(t, 0.0f, 0.5f); },
-                      [](const Transform& t) { return t.localScale(); },
-                      Vec3(0.5f),
+        TransformCase{"Scale", [](Transform& target) { return Tween::Scale(target, 0.0f, 0.5f); },
+                      [](const Transform& target) { return target.localScale(); }, Vec3(0.5f),
                       Vec3(0.0f)},
         TransformCase{"ScaleVector",
-                      [](Transform& t) { return Tween::Scale(t, Vec3(3, 1, 2), 0.5f); },
-                      [](const Transform& t) { return t.localScale(); },
+                      [](Transform& target) { return Tween::Scale(target, Vec3(3, 1, 2), 0.5f); },
+                      [](const Transform& target) { return target.localScale(); },
                       {2, 1, 1.5f},
                       {3, 1, 2}}),
     CaseName());
@@ -138,8 +141,9 @@ TEST_F(WorldTweenTest, RotateByTurnsAboutTheObjectsOwnAxesWithoutEnd) {
 TEST_F(WorldTweenTest, ADestroyedTargetStopsItsTweensSilently) {
     SceneObject& walker = world.CreateObject("walker");
     SceneObject& other = world.CreateObject("other");
-    TweenHandle walk =
-        Tween::Move(walker.transform(), {0, 0, 10}, 1.0f).OnComplete([&] { events.push_back("walk"); });
+    TweenHandle walk = Tween::Move(walker.transform(), {0, 0, 10}, 1.0f).OnComplete([&] {
+        events.push_back("walk");
+    });
     // A sequence goes on without its member whose target is gone.
     Sequence seq = Tween::NewSequence()
                        .Append(Tween::Scale(walker.transform(), 2.0f, 0.5f))
@@ -192,7 +196,8 @@ TEST_F(WorldTweenTest, FadesDriveAlphaOfColourAndAlphaTargets) {
     EXPECT_EQ(events, std::vector<std::string>{"image"});
 
     // Destroying the component (not the object) ends its fade.
-    TweenHandle fade = Tween::Fade(group, 0.0f, 1.0f).OnComplete([&] { events.push_back("group"); });
+    TweenHandle fade =
+        Tween::Fade(group, 0.0f, 1.0f).OnComplete([&] { events.push_back("group"); });
     world.RunFrames(5);
     world.Destroy(group);
     world.RunFrames(60);
