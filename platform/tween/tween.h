@@ -125,7 +125,9 @@ public:
 
 // Tweens and callbacks placed on one timeline that plays as a single tween. Members are set up
 // (ease, delay, loops) before they are added; once inside, the sequence drives them and their
-// own Pause/Play/Restart/Kill are refused. A sequence's own ease is linear unless set.
+// own Pause/Play/Restart/Kill are refused. A sequence's own ease is linear unless set; it warps
+// the sequence's time. Loops replay the members (Incremental plays as Restart); callbacks run
+// whenever the playhead reaches their time, forwards or (in a yoyo) backwards.
 class Sequence : public BasicTweenHandle<Sequence> {
 public:
     Sequence() = default;
