@@ -1,5 +1,6 @@
 #include "platform/tween/ease.h"
 
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,10 @@ struct Point {
     float t;
     float expected;
 };
+
+void PrintTo(const Point& p, std::ostream* os) {
+    *os << EaseName(p.ease) << " at " << p.t;
+}
 
 class EasePoints : public testing::TestWithParam<Point> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,10 @@ struct SequenceLoopCase {
     std::vector<std::pair<int, float>> samples;
     std::vector<std::string> events;
 };
+
+void PrintTo(const SequenceLoopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SequenceLoops : public SequenceTest, public testing::WithParamInterface<SequenceLoopCase> {};
 

@@ -1,5 +1,6 @@
 #include "platform/tween/tween.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,10 @@ struct LoopCase {
     int stepCompletes;                           // counted after the last sample
 };
 
+void PrintTo(const LoopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TweenLoops : public TweenTest, public testing::WithParamInterface<LoopCase> {};
 
 TEST_P(TweenLoops, FollowTheirLoopType) {
@@ -133,6 +138,10 @@ struct StopCase {
     float valueAfter;
     bool completed;
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TweenStops : public TweenTest, public testing::WithParamInterface<StopCase> {};
 

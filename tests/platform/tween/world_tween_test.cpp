@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,10 @@ struct TransformCase {
     Vec3 half;
     Vec3 end;
 };
+
+void PrintTo(const TransformCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TransformTweens : public WorldTweenTest,
                         public ::testing::WithParamInterface<TransformCase> {};
