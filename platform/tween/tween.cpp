@@ -34,8 +34,15 @@ TweenRunner& CurrentRunner() {
     if (world == nullptr) {
         throw std::logic_error("Tween: there is no world to run tweens in");
     }
-    TweenSystem* system = world->GetSystem<TweenSystem>();
-    return (system != nullptr ? *system : world->AddSystem<TweenSystem>()).runner();
+    if (TweenSystem* system = world->GetSystem<TweenSystem>()) {
+        return system->runner();
+    }
+    if (world->inFrame()) {
+        // Adding a system while the world may be walking its systems (a contact or pointer
+        // callback) is unsafe; programs add the tween system when they build the world.
+        TweenWarning("Tween: the world had no TweenSystem; it is added in the middle of a frame");
+    }
+    return world->AddSystem<TweenSystem>().runner();
 }
 
 TweenHandle StartFade(std::function<float()> getter, std::function<void(float)> setter, float to,
