@@ -1,0 +1,66 @@
+#include "platform/render/gl/detail/shader.h"
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+namespace engine::gl {
+
+namespace {
+std::string InfoLog(GLuint object, bool program) {
+    GLint length = 0;
+    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(std::size_t(length > 0 ? length : 1), '\0');
+    program ? glGetProgramInfoLog(object, GLsizei(text.size()), nullptr, text.data())
+            : glGetShaderInfoLog(object, GLsizei(text.size()), nullptr, text.data());
+    std::string log(text.data());
+    while (!log.empty() && (log.back() == '\n' || log.back() == ' ')) {
+        log.pop_back();
+    }
+    return log.empty() ? "(no log)" : log;
+}
+
+GLuint CompileStage(GLenum stage, const char* source, const std::string& name, std::string& error) {
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        error = "the " + name + " shader failed to compile (" +
+                (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage): " + InfoLog(shader, false);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+}  // namespace
+
+unsigned int CompileProgram(const std::string& name, const char* vertexSource, const char* fragmentSource,
+                            std::string& error) {
+    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, name, error);
+    if (vertex == 0) {
+        return 0;
+    }
+    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, name, error);
+    if (fragment == 0) {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        error = "the " + name + " shader failed to link: " + InfoLog(program, true);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,88 @@
+#include "platform/render/gl/detail/sprites.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <utility>
+
+#include "platform/core/log.h"
+#include "platform/render/png/png_file.h"
+
+namespace engine::gl {
+
+namespace {
+GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, GLint filter) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+// Sprite names come from data files; they name a file inside the sprite folder and nothing else.
+bool IsSafeName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) {
+            end = name.size();
+        }
+        const std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+}  // namespace
+
+SpriteCache::SpriteCache(std::string folder) : folder_(std::move(folder)) {
+    std::uint8_t checker[4 * 4 * 4];
+    for (int i = 0; i < 16; ++i) {
+        const bool magenta = ((i % 4) + (i / 4)) % 2 == 0;
+        const std::uint8_t value[4] = {std::uint8_t(magenta ? 255 : 0), 0, std::uint8_t(magenta ? 255 : 0), 255};
+        std::copy(value, value + 4, checker + i * 4);
+    }
+    placeholder_ = MakeTexture(4, 4, checker, GL_NEAREST);
+}
+
+SpriteCache::~SpriteCache() {
+    for (auto& [name, texture] : textures_) {
+        if (texture != placeholder_) {
+            glDeleteTextures(1, &texture);
+        }
+    }
+    glDeleteTextures(1, &placeholder_);
+}
+
+unsigned int SpriteCache::Texture(const std::string& name) {
+    if (auto found = textures_.find(name); found != textures_.end()) {
+        return found->second;
+    }
+    GLuint texture = placeholder_;
+    if (!IsSafeName(name)) {
+        Log::Warning("sprite '" + name + "' is not a valid sprite name; drawing a placeholder");
+    } else {
+        std::string error;
+        const std::string path = folder_ + "/" + name + ".png";
+        if (std::optional<Image> image = LoadPng(path, error)) {
+            texture = MakeTexture(image->width, image->height, image->rgba.data(), GL_LINEAR);
+        } else {
+            Log::Warning("sprite '" + name + "' cannot be loaded (" + error + "); drawing a placeholder");
+        }
+    }
+    textures_.emplace(name, texture);
+    return texture;
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/math.h"
+#include "platform/render/renderer.h"
+
+namespace engine {
+
+// What GL drawing needs of a window: its context current on this thread for the renderer's whole
+// life, its sizes, and a way to show a finished frame.
+class GlSurface {
+public:
+    virtual ~GlSurface() = default;
+    virtual Vec2 drawableSize() const = 0;  // framebuffer pixels
+    virtual Vec2 windowSize() const = 0;    // the units pointer positions come in
+    virtual void Present() = 0;
+};
+
+struct GlOptions {
+    // Font files for text and bold text; empty picks the game's own font, else DejaVu Sans from
+    // fonts-dejavu-core.
+    std::string fontPath;
+    std::string boldFontPath;
+    // Where sprites are found by name (<folder>/<name>.png); empty means resources/sprites.
+    std::string spriteFolder;
+};
+
+// An OpenGL 3.3 renderer drawing into surface. Fails with a message when the context is older
+// than 3.3, a font is missing or a shader does not compile.
+RendererResult CreateGlRendererOn(std::unique_ptr<GlSurface> surface, const GlOptions& options);
+
+// The font used when GlOptions names none.
+std::string DefaultFontPath(bool bold);
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#include "platform/render/sdl/window_renderer.h"
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+class SdlGlSurface : public GlSurface {
+public:
+    ~SdlGlSurface() override {
+        if (context_) {
+            SDL_GL_DeleteContext(context_);
+        }
+        if (window_) {
+            SDL_DestroyWindow(window_);
+        }
+        if (videoStarted_) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+
+    std::string Open(const WindowOptions& options) {
+        if (options.width <= 0 || options.height <= 0) {
+            return "cannot open a window of " + std::to_string(options.width) + "x" + std::to_string(options.height);
+        }
+        if (!options.videoDriver.empty()) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            return "cannot open a window: no display or video driver (" + std::string(SDL_GetError()) +
+                   "); without a display run with --headless";
+        }
+        videoStarted_ = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+        flags |= options.resizable ? SDL_WINDOW_RESIZABLE : 0;
+        flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.width, options.height, flags);
+        if (!window_) {
+            return "cannot open a window with OpenGL (" + std::string(SDL_GetError()) + ")";
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            return "cannot make an OpenGL 3.3 core context (" + std::string(SDL_GetError()) + ")";
+        }
+        SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+        return {};
+    }
+
+    Vec2 drawableSize() const override {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+        return {float(width), float(height)};
+    }
+
+    Vec2 windowSize() const override {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        return {float(width), float(height)};
+    }
+
+    void Present() override { SDL_GL_SwapWindow(window_); }
+
+private:
+    bool videoStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+}  // namespace
+
+RendererResult CreateGlRenderer(const WindowOptions& options) {
+    auto surface = std::make_unique<SdlGlSurface>();
+    std::string error = surface->Open(options);
+    if (!error.empty()) {
+        return {nullptr, std::move(error)};
+    }
+    return CreateGlRendererOn(std::move(surface), options.gl);
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/renderer.h"
+
+namespace engine {
+
+struct WindowOptions {
+    std::string title = "Noughts & Shots";
+    int width = 540;
+    int height = 960;
+    bool resizable = true;
+    // A window that is never shown: frames are still drawn and can be captured (screenshots in a
+    // run under a virtual display).
+    bool hidden = false;
+    bool vsync = true;
+    // SDL's video driver; empty lets SDL choose (x11 or wayland). "offscreen" needs no display at
+    // all: it draws through EGL, e.g. on Mesa's software rasterizer.
+    std::string videoDriver;
+    GlOptions gl;
+};
+
+// Opens an SDL window with an OpenGL 3.3 core context and returns the GL renderer drawing in it.
+// On failure the renderer is null and error says what failed (no display, no such video driver, no
+// GL 3.3 context, a missing font, a shader that does not compile); the game should print it and
+// exit. The window closes with the renderer. Window events (closing, resizing, input) are read by
+// whoever polls SDL's events; the renderer follows the window's size on every frame.
+RendererResult CreateGlRenderer(const WindowOptions& options);
+
+}  // namespace engine
