@@ -16,7 +16,7 @@ set(std_headers
     set shared_mutex source_location span sstream stack stdexcept stop_token streambuf string
     string_view syncstream system_error thread tuple type_traits typeindex typeinfo unordered_map
     unordered_set utility valarray variant vector version)
-set(backend_folders bullet sdl gl openssl desktop stb freetype json)
+set(backend_folders bullet sdl gl openssl desktop stb freetype json png)
 set(public_third_party "platform/core/math.h")
 
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/game/*.h ${ROOT}/game/*.cpp
