@@ -29,7 +29,7 @@ struct CameraView {
     PixelRect viewport{0, 0, float(kReferenceWidth), float(kReferenceHeight)};  // screen pixels
     ClearMode clear = ClearMode::Color;
     Color background{0.19f, 0.30f, 0.47f, 1.0f};
-    int depth = 0;
+    float depth = 0;
 };
 
 // A shape at a place; model maps the shape's unit geometry to the world.
@@ -52,8 +52,8 @@ enum class HorizontalAlign { Left, Center, Right };
 enum class VerticalAlign { Top, Middle, Bottom };
 
 // A screen-space item: a quad (plain or with a sprite) or a text label. rect is in the item's own
-// units and transform maps those to screen pixels (origin lower left), so that widgets can scale and
-// rotate. Items are drawn in list order over the 3D view, with alpha.
+// units and transform maps those to screen pixels (origin lower left), so that widgets can scale
+// and rotate. Items are drawn in list order over the 3D view, with alpha.
 struct OverlayItem {
     enum class Kind { Quad, Text };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/statics.h"
+
 namespace engine {
 
 Letterbox::Letterbox() : Letterbox(Vec2(kReferenceWidth, kReferenceHeight)) {}
@@ -16,8 +18,8 @@ Letterbox::Letterbox(Vec2 windowSize) : windowSize_(windowSize) {
     scale_ = std::min(windowSize.x / kReferenceWidth, windowSize.y / kReferenceHeight);
     const float width = std::round(kReferenceWidth * scale_);
     const float height = std::round(kReferenceHeight * scale_);
-    content_ = {std::floor((windowSize.x - width) / 2), std::floor((windowSize.y - height) / 2), width,
-                height};
+    content_ = {std::floor((windowSize.x - width) / 2), std::floor((windowSize.y - height) / 2),
+                width, height};
 }
 
 Vec2 Letterbox::WindowToScreen(Vec2 windowPoint) const {
@@ -48,9 +50,13 @@ Letterbox& WindowLetterbox() {
     static Letterbox letterbox;
     return letterbox;
 }
+
+StaticReset resetWindow([] { WindowLetterbox() = Letterbox(); });
 }  // namespace
 
-Vec2 Screen::windowSize() { return WindowLetterbox().windowSize(); }
+Vec2 Screen::windowSize() {
+    return WindowLetterbox().windowSize();
+}
 
 void Screen::SetWindowSize(Vec2 windowSize) {
     if (WindowLetterbox().windowSize() != windowSize) {
@@ -58,6 +64,8 @@ void Screen::SetWindowSize(Vec2 windowSize) {
     }
 }
 
-const Letterbox& Screen::letterbox() { return WindowLetterbox(); }
+const Letterbox& Screen::letterbox() {
+    return WindowLetterbox();
+}
 
 }  // namespace engine

@@ -67,7 +67,9 @@ public:
     static const Letterbox& letterbox();
 
     // Shorthand for letterbox().WindowToScreen(windowPoint).
-    static Vec2 WindowToScreenPoint(Vec2 windowPoint) { return letterbox().WindowToScreen(windowPoint); }
+    static Vec2 WindowToScreenPoint(Vec2 windowPoint) {
+        return letterbox().WindowToScreen(windowPoint);
+    }
 };
 
 }  // namespace engine

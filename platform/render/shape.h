@@ -1,8 +1,5 @@
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 namespace engine {
 
 // The simple shapes a mesh renderer draws, each in a unit size that the object's scale stretches:
@@ -13,9 +10,5 @@ namespace engine {
 //   Plane     10 x 10 in x and z, facing +y (seen from above only)
 //   Quad      1 x 1 in x and y, facing -z (seen from a camera looking along +z)
 enum class Shape { Box, Sphere, Capsule, Cylinder, Plane, Quad };
-
-// "box", "Sphere", ... (case does not matter); empty when the name is none of them.
-std::optional<Shape> ShapeFromName(std::string_view name);
-std::string_view ShapeName(Shape shape);
 
 }  // namespace engine

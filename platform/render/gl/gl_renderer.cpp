@@ -1,15 +1,14 @@
 #include "platform/render/gl/gl_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <numeric>
 #include <vector>
 
+#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/gl/detail/font.h"
@@ -107,7 +106,8 @@ void main() {
 }
 )";
 
-constexpr std::array kShapes{Shape::Box, Shape::Sphere, Shape::Capsule, Shape::Cylinder, Shape::Plane, Shape::Quad};
+constexpr std::array kShapes{Shape::Box,      Shape::Sphere, Shape::Capsule,
+                             Shape::Cylinder, Shape::Plane,  Shape::Quad};
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
@@ -135,12 +135,17 @@ IntRect ToPixels(const PixelRect& r, const PixelRect& bounds) {
     const float y0 = std::max(std::round(r.y), bounds.y);
     const float x1 = std::min(std::round(r.x + r.width), bounds.x + bounds.width);
     const float y1 = std::min(std::round(r.y + r.height), bounds.y + bounds.height);
-    return {GLint(x0), GLint(y0), GLsizei(std::max(0.0f, x1 - x0)), GLsizei(std::max(0.0f, y1 - y0))};
+    return {GLint(x0), GLint(y0), GLsizei(std::max(0.0f, x1 - x0)),
+            GLsizei(std::max(0.0f, y1 - y0))};
 }
 
-GLint Uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+GLint Uniform(GLuint program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
 
-void SetColor(GLint location, const Color& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+void SetColor(GLint location, const Color& c) {
+    glUniform4f(location, c.r, c.g, c.b, c.a);
+}
 
 class GlRenderer : public Renderer {
 public:
@@ -211,7 +216,8 @@ GlRenderer::~GlRenderer() {
 std::string GlRenderer::Init(const GlOptions& options) {
     if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
         const int version = epoxy_gl_version();
-        return "OpenGL 3.3 or newer is needed, but the context offers " + std::string(epoxy_is_desktop_gl() ? "" : "OpenGL ES ") +
+        return "OpenGL 3.3 or newer is needed, but the context offers " +
+               std::string(epoxy_is_desktop_gl() ? "" : "OpenGL ES ") +
                std::to_string(version / 10) + "." + std::to_string(version % 10);
     }
     std::string error;
@@ -227,24 +233,28 @@ std::string GlRenderer::Init(const GlOptions& options) {
     if (overlayProgram_ == 0) {
         return error;
     }
-    meshUniforms_ = {Uniform(meshProgram_, "uModel"), Uniform(meshProgram_, "uViewProjection"),
-                     Uniform(meshProgram_, "uNormalMatrix"), Uniform(meshProgram_, "uColor"),
-                     Uniform(meshProgram_, "uLight"), Uniform(meshProgram_, "uAmbient")};
+    meshUniforms_ = {
+        Uniform(meshProgram_, "uModel"),        Uniform(meshProgram_, "uViewProjection"),
+        Uniform(meshProgram_, "uNormalMatrix"), Uniform(meshProgram_, "uColor"),
+        Uniform(meshProgram_, "uLight"),        Uniform(meshProgram_, "uAmbient")};
     lineUniforms_ = {Uniform(lineProgram_, "uViewProjection"), Uniform(lineProgram_, "uColor"),
                      Uniform(lineProgram_, "uWidth"), Uniform(lineProgram_, "uDotted")};
     overlayUniforms_ = {Uniform(overlayProgram_, "uProjection"), Uniform(overlayProgram_, "uColor"),
                         Uniform(overlayProgram_, "uMode"), Uniform(overlayProgram_, "uTexture")};
 
-    font_ = gl::Font::Open(options.fontPath.empty() ? DefaultFontPath(false) : options.fontPath, error);
+    font_ =
+        gl::Font::Open(options.fontPath.empty() ? DefaultFontPath(false) : options.fontPath, error);
     if (!font_) {
         return error;
     }
-    boldFont_ = gl::Font::Open(options.boldFontPath.empty() ? DefaultFontPath(true) : options.boldFontPath, error);
+    boldFont_ = gl::Font::Open(
+        options.boldFontPath.empty() ? DefaultFontPath(true) : options.boldFontPath, error);
     if (!boldFont_) {
         return error;
     }
     sprites_ = std::make_unique<gl::SpriteCache>(
-        options.spriteFolder.empty() ? std::string(NOUGHTS_RESOURCE_DIR) + "/sprites" : options.spriteFolder);
+        options.spriteFolder.empty() ? std::string(NOUGHTS_RESOURCE_DIR) + "/sprites"
+                                     : options.spriteFolder);
 
     for (std::size_t i = 0; i < kShapes.size(); ++i) {
         const gl::ShapeGeometry geometry = gl::BuildShape(kShapes[i]);
@@ -253,11 +263,13 @@ std::string GlRenderer::Init(const GlOptions& options) {
         glBindVertexArray(mesh.vao);
         glGenBuffers(1, &mesh.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(geometry.vertices.size() * sizeof(gl::ShapeVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     GLsizeiptr(geometry.vertices.size() * sizeof(gl::ShapeVertex)),
                      geometry.vertices.data(), GL_STATIC_DRAW);
         glGenBuffers(1, &mesh.ebo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(geometry.indices.size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     GLsizeiptr(geometry.indices.size() * sizeof(std::uint32_t)),
                      geometry.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(gl::ShapeVertex),
@@ -297,8 +309,8 @@ std::string GlRenderer::Init(const GlOptions& options) {
     const Vec2 size = surface_->drawableSize();
     EnsureTarget(int(size.x), int(size.y));
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        return "the GL context cannot render into an offscreen framebuffer of " + std::to_string(targetWidth_) + "x" +
-               std::to_string(targetHeight_);
+        return "the GL context cannot render into an offscreen framebuffer of " +
+               std::to_string(targetWidth_) + "x" + std::to_string(targetHeight_);
     }
     if (const GLenum code = glGetError(); code != GL_NO_ERROR) {
         char hex[16];
@@ -345,8 +357,9 @@ void GlRenderer::Draw(const RenderFrame& frame) {
 
     cameraOrder_.resize(frame.cameras.size());
     std::iota(cameraOrder_.begin(), cameraOrder_.end(), std::size_t{0});
-    std::stable_sort(cameraOrder_.begin(), cameraOrder_.end(),
-                     [&](std::size_t a, std::size_t b) { return frame.cameras[a].depth < frame.cameras[b].depth; });
+    std::stable_sort(cameraOrder_.begin(), cameraOrder_.end(), [&](std::size_t a, std::size_t b) {
+        return frame.cameras[a].depth < frame.cameras[b].depth;
+    });
     for (std::size_t index : cameraOrder_) {
         DrawCamera(frame, frame.cameras[index], letterbox);
     }
@@ -355,15 +368,17 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, targetWidth_, targetHeight_, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, targetWidth_, targetHeight_,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     drewFrame_ = true;
     surface_->Present();
 }
 
-void GlRenderer::DrawCamera(const RenderFrame& frame, const CameraView& camera, const Letterbox& letterbox) {
-    const IntRect area = ToPixels(letterbox.ScreenRectToWindow(camera.viewport), letterbox.content());
+void GlRenderer::DrawCamera(const RenderFrame& frame, const CameraView& camera,
+                            const Letterbox& letterbox) {
+    const IntRect area =
+        ToPixels(letterbox.ScreenRectToWindow(camera.viewport), letterbox.content());
     if (area.width <= 0 || area.height <= 0) {
         return;
     }
@@ -383,7 +398,8 @@ void GlRenderer::DrawCamera(const RenderFrame& frame, const CameraView& camera, 
     glEnable(GL_CULL_FACE);
     glUseProgram(meshProgram_);
     glUniformMatrix4fv(meshUniforms_.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-    const Vec3 light = glm::length(frame.lightDirection) > 0 ? glm::normalize(frame.lightDirection) : Vec3(0, 1, 0);
+    const Vec3 light = glm::length(frame.lightDirection) > 0 ? glm::normalize(frame.lightDirection)
+                                                             : Vec3(0, 1, 0);
     glUniform3f(meshUniforms_.light, light.x, light.y, light.z);
     glUniform1f(meshUniforms_.ambient, frame.ambient);
 
@@ -407,7 +423,8 @@ void GlRenderer::DrawCamera(const RenderFrame& frame, const CameraView& camera, 
     }
     if (!order_.empty()) {
         auto depth = [&](std::size_t i) { return (camera.view * frame.meshes[i].model[3]).z; };
-        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return depth(a) < depth(b); });
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](std::size_t a, std::size_t b) { return depth(a) < depth(b); });
         glEnable(GL_CULL_FACE);
         glUseProgram(meshProgram_);
         for (std::size_t i : order_) {
@@ -433,7 +450,8 @@ void GlRenderer::DrawMesh(const MeshItem& item, const Mat4& view) {
     glUniformMatrix4fv(meshUniforms_.model, 1, GL_FALSE, &item.model[0][0]);
     glUniformMatrix3fv(meshUniforms_.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
     SetColor(meshUniforms_.color, item.color);
-    const std::size_t shape = std::size_t(std::find(kShapes.begin(), kShapes.end(), item.shape) - kShapes.begin());
+    const std::size_t shape =
+        std::size_t(std::find(kShapes.begin(), kShapes.end(), item.shape) - kShapes.begin());
     const GpuMesh& mesh = meshes_[std::min(shape, kShapes.size() - 1)];
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -441,7 +459,8 @@ void GlRenderer::DrawMesh(const MeshItem& item, const Mat4& view) {
 
 // Lines are ribbons facing the camera, one quad per segment; the distance along the line runs on
 // across segments so that the dots keep their spacing around bends.
-void GlRenderer::DrawLine(const RenderFrame& frame, const LineItem& line, const CameraView& camera) {
+void GlRenderer::DrawLine(const RenderFrame& frame, const LineItem& line,
+                          const CameraView& camera) {
     if (line.count < 2 || !(line.width > 0) || line.color.a <= 0 ||
         std::size_t(line.first) + line.count > frame.linePoints.size()) {
         return;
@@ -459,7 +478,8 @@ void GlRenderer::DrawLine(const RenderFrame& frame, const LineItem& line, const 
         }
         Vec3 side = glm::cross(direction, camera.position - (p0 + p1) * 0.5f);
         if (glm::length(side) < 1e-6f * length) {
-            side = glm::cross(direction, std::abs(direction.y) < 0.9f * length ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
+            side = glm::cross(
+                direction, std::abs(direction.y) < 0.9f * length ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
         }
         side = glm::normalize(side) * half;
         const float next = along + length;
@@ -475,8 +495,8 @@ void GlRenderer::DrawLine(const RenderFrame& frame, const LineItem& line, const 
     glUniform1f(lineUniforms_.width, line.width);
     glUniform1i(lineUniforms_.dotted, line.dotted ? 1 : 0);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lineVertices_.size() * sizeof(LineVertex)), lineVertices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lineVertices_.size() * sizeof(LineVertex)),
+                 lineVertices_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(lineVertices_.size()));
 }
 
@@ -492,7 +512,8 @@ void GlRenderer::DrawOverlay(const RenderFrame& frame, const Letterbox& letterbo
     glViewport(area.x, area.y, area.width, area.height);
     glEnable(GL_SCISSOR_TEST);
     glUseProgram(overlayProgram_);
-    const Mat4 projection = glm::ortho(0.0f, float(kReferenceWidth), 0.0f, float(kReferenceHeight), -1.0f, 1.0f);
+    const Mat4 projection =
+        glm::ortho(0.0f, float(kReferenceWidth), 0.0f, float(kReferenceHeight), -1.0f, 1.0f);
     glUniformMatrix4fv(overlayUniforms_.projection, 1, GL_FALSE, &projection[0][0]);
     glUniform1i(overlayUniforms_.texture, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -502,7 +523,8 @@ void GlRenderer::DrawOverlay(const RenderFrame& frame, const Letterbox& letterbo
         if (item.color.a <= 0) {
             continue;
         }
-        const IntRect clip = item.clip ? ToPixels(letterbox.ScreenRectToWindow(*item.clip), content) : area;
+        const IntRect clip =
+            item.clip ? ToPixels(letterbox.ScreenRectToWindow(*item.clip), content) : area;
         if (clip.width <= 0 || clip.height <= 0) {
             continue;
         }
@@ -511,7 +533,8 @@ void GlRenderer::DrawOverlay(const RenderFrame& frame, const Letterbox& letterbo
         overlayVertices_.clear();
         if (item.kind == OverlayItem::Kind::Quad) {
             const PixelRect& r = item.rect;
-            const OverlayVertex bl{corner(r.x, r.y), {0, 1}}, br{corner(r.x + r.width, r.y), {1, 1}};
+            const OverlayVertex bl{corner(r.x, r.y), {0, 1}},
+                br{corner(r.x + r.width, r.y), {1, 1}};
             const OverlayVertex tr{corner(r.x + r.width, r.y + r.height), {1, 0}};
             const OverlayVertex tl{corner(r.x, r.y + r.height), {0, 0}};
             overlayVertices_.insert(overlayVertices_.end(), {bl, br, tr, bl, tr, tl});
@@ -526,8 +549,10 @@ void GlRenderer::DrawOverlay(const RenderFrame& frame, const Letterbox& letterbo
             gl::Font& font = item.bold ? *boldFont_ : *font_;
             font.Layout(item, scale, glyphs_);
             for (const gl::GlyphQuad& g : glyphs_) {
-                const OverlayVertex bl{corner(g.x0, g.y0), {g.u0, g.v0}}, br{corner(g.x1, g.y0), {g.u1, g.v0}};
-                const OverlayVertex tr{corner(g.x1, g.y1), {g.u1, g.v1}}, tl{corner(g.x0, g.y1), {g.u0, g.v1}};
+                const OverlayVertex bl{corner(g.x0, g.y0), {g.u0, g.v0}},
+                    br{corner(g.x1, g.y0), {g.u1, g.v0}};
+                const OverlayVertex tr{corner(g.x1, g.y1), {g.u1, g.v1}},
+                    tl{corner(g.x0, g.y1), {g.u0, g.v1}};
                 overlayVertices_.insert(overlayVertices_.end(), {bl, br, tr, bl, tr, tl});
             }
             glUniform1i(overlayUniforms_.mode, 2);
@@ -545,8 +570,8 @@ void GlRenderer::DrawOverlayVertices(const std::vector<OverlayVertex>& vertices)
         return;
     }
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(OverlayVertex)), vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(OverlayVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
 }
 

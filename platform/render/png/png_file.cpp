@@ -1,8 +1,8 @@
 #include "platform/render/png/png_file.h"
 
-#include <png.h>
-
 #include <cstring>
+
+#include <png.h>
 
 #include "platform/storage/files.h"
 #include "platform/storage/storage_error.h"
@@ -33,14 +33,16 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
 }
 
 void WriteBytes(png_structp png, png_bytep data, png_size_t count) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), count);
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), count);
 }
 void Flush(png_structp) {}
 
 // Decodes into image; false with the reason in error. Kept free of objects with destructors
 // between setjmp and the calls that may jump.
 bool Decode(const std::string& bytes, Image& image, std::string& error) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -87,7 +89,8 @@ bool Decode(const std::string& bytes, Image& image, std::string& error) {
 }
 
 bool Encode(const Image& image, std::string& bytes, std::string& error) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -96,16 +99,17 @@ bool Encode(const Image& image, std::string& bytes, std::string& error) {
     }
     std::vector<png_bytep> rows(std::size_t(image.height));
     for (int y = 0; y < image.height; ++y) {
-        rows[std::size_t(y)] =
-            const_cast<png_bytep>(image.rgba.data() + std::size_t(y) * std::size_t(image.width) * 4);
+        rows[std::size_t(y)] = const_cast<png_bytep>(image.rgba.data() +
+                                                     std::size_t(y) * std::size_t(image.width) * 4);
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
     png_set_write_fn(png, &bytes, WriteBytes, Flush);
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -122,7 +126,8 @@ std::optional<Image> LoadPng(const std::string& path, std::string& error) {
         error = e.what();
         return std::nullopt;
     }
-    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
+    if (bytes.size() < 8 ||
+        png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
         error = path + " is not a PNG file";
         return std::nullopt;
     }

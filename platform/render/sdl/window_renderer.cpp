@@ -1,9 +1,9 @@
 #include "platform/render/sdl/window_renderer.h"
 
-#include <SDL2/SDL.h>
-
 #include <memory>
 #include <utility>
+
+#include <SDL2/SDL.h>
 
 namespace engine {
 
@@ -25,14 +25,15 @@ public:
 
     std::string Open(const WindowOptions& options) {
         if (options.width <= 0 || options.height <= 0) {
-            return "cannot open a window of " + std::to_string(options.width) + "x" + std::to_string(options.height);
+            return "cannot open a window of " + std::to_string(options.width) + "x" +
+                   std::to_string(options.height);
         }
         if (!options.videoDriver.empty()) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
         }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            return "cannot open a window: no display or video driver (" + std::string(SDL_GetError()) +
-                   "); without a display run with --headless";
+            return "cannot open a window: no display or video driver (" +
+                   std::string(SDL_GetError()) + "); without a display run with --headless";
         }
         videoStarted_ = true;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -43,8 +44,8 @@ public:
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
         flags |= options.resizable ? SDL_WINDOW_RESIZABLE : 0;
         flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, flags);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
         if (!window_) {
             return "cannot open a window with OpenGL (" + std::string(SDL_GetError()) + ")";
         }

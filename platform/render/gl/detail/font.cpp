@@ -30,8 +30,15 @@ std::u32string DecodeUtf8(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-        char32_t cp = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
+        int extra = lead < 0x80           ? 0
+                    : (lead >> 5) == 0x6  ? 1
+                    : (lead >> 4) == 0xE  ? 2
+                    : (lead >> 3) == 0x1E ? 3
+                                          : -1;
+        char32_t cp = extra == 0   ? lead
+                      : extra == 1 ? lead & 0x1F
+                      : extra == 2 ? lead & 0x0F
+                                   : lead & 0x07;
         bool bad = extra < 0 || i + std::size_t(extra) >= text.size();
         if (!bad) {
             for (int k = 1; k <= extra; ++k) {
@@ -91,7 +98,8 @@ struct Font::Impl {
         penX = penY = rowHeight = 0;
         std::vector<std::uint8_t> zeros(std::size_t(kAtlasSize) * kAtlasSize, 0);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, kAtlasSize, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, kAtlasSize, GL_RED, GL_UNSIGNED_BYTE,
+                        zeros.data());
     }
 
     const CachedGlyph& Glyph(FT_UInt index, int pixels) {
@@ -140,12 +148,13 @@ struct Font::Impl {
         std::vector<std::uint8_t> pixels(std::size_t(glyph.width) * std::size_t(glyph.height));
         for (int row = 0; row < glyph.height; ++row) {
             const unsigned char* source = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
-            std::copy(source, source + glyph.width, pixels.begin() + std::ptrdiff_t(row) * glyph.width);
+            std::copy(source, source + glyph.width,
+                      pixels.begin() + std::ptrdiff_t(row) * glyph.width);
         }
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, glyph.atlasX, glyph.atlasY, glyph.width, glyph.height, GL_RED,
-                        GL_UNSIGNED_BYTE, pixels.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, glyph.atlasX, glyph.atlasY, glyph.width, glyph.height,
+                        GL_RED, GL_UNSIGNED_BYTE, pixels.data());
     }
 
     float Kerning(FT_UInt left, FT_UInt right) const {
@@ -211,7 +220,8 @@ std::unique_ptr<Font> Font::Open(const std::string& path, std::string& error) {
     }
     glGenTextures(1, &impl->texture);
     glBindTexture(GL_TEXTURE_2D, impl->texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -220,7 +230,9 @@ std::unique_ptr<Font> Font::Open(const std::string& path, std::string& error) {
     return std::unique_ptr<Font>(new Font(std::move(impl)));
 }
 
-unsigned int Font::texture() const { return impl_->texture; }
+unsigned int Font::texture() const {
+    return impl_->texture;
+}
 
 void Font::Layout(const OverlayItem& item, float pixelsPerUnit, std::vector<GlyphQuad>& quads) {
     // A text that fills the atlas part way through starts it over, which moves the glyphs laid
@@ -237,7 +249,8 @@ void Font::Layout(const OverlayItem& item, float pixelsPerUnit, std::vector<Glyp
 void Font::LayoutOnce(const OverlayItem& item, float pixelsPerUnit, std::vector<GlyphQuad>& quads) {
     quads.clear();
     Impl& f = *impl_;
-    const int pixels = std::clamp(int(std::lround(item.fontSize * pixelsPerUnit)), kMinPixels, kMaxPixels);
+    const int pixels =
+        std::clamp(int(std::lround(item.fontSize * pixelsPerUnit)), kMinPixels, kMaxPixels);
     if (!(item.fontSize > 0) || item.text.empty()) {
         return;
     }
@@ -285,9 +298,10 @@ void Font::LayoutOnce(const OverlayItem& item, float pixelsPerUnit, std::vector<
             if (g.width > 0) {
                 const float x0 = pen + float(g.left) * unitsPerPixel;
                 const float y1 = baseline + float(g.top) * unitsPerPixel;
-                quads.push_back({x0, y1 - float(g.height) * unitsPerPixel, x0 + float(g.width) * unitsPerPixel, y1,
-                                 float(g.atlasX) / kAtlasSize, float(g.atlasY + g.height) / kAtlasSize,
-                                 float(g.atlasX + g.width) / kAtlasSize, float(g.atlasY) / kAtlasSize});
+                quads.push_back(
+                    {x0, y1 - float(g.height) * unitsPerPixel, x0 + float(g.width) * unitsPerPixel,
+                     y1, float(g.atlasX) / kAtlasSize, float(g.atlasY + g.height) / kAtlasSize,
+                     float(g.atlasX + g.width) / kAtlasSize, float(g.atlasY) / kAtlasSize});
             }
             pen += g.advance * unitsPerPixel;
         }

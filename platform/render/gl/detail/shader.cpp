@@ -1,15 +1,16 @@
 #include "platform/render/gl/detail/shader.h"
 
-#include <epoxy/gl.h>
-
 #include <vector>
+
+#include <epoxy/gl.h>
 
 namespace engine::gl {
 
 namespace {
 std::string InfoLog(GLuint object, bool program) {
     GLint length = 0;
-    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
+            : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> text(std::size_t(length > 0 ? length : 1), '\0');
     program ? glGetProgramInfoLog(object, GLsizei(text.size()), nullptr, text.data())
             : glGetShaderInfoLog(object, GLsizei(text.size()), nullptr, text.data());
@@ -28,7 +29,8 @@ GLuint CompileStage(GLenum stage, const char* source, const std::string& name, s
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
         error = "the " + name + " shader failed to compile (" +
-                (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage): " + InfoLog(shader, false);
+                (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                " stage): " + InfoLog(shader, false);
         glDeleteShader(shader);
         return 0;
     }
@@ -36,8 +38,8 @@ GLuint CompileStage(GLenum stage, const char* source, const std::string& name, s
 }
 }  // namespace
 
-unsigned int CompileProgram(const std::string& name, const char* vertexSource, const char* fragmentSource,
-                            std::string& error) {
+unsigned int CompileProgram(const std::string& name, const char* vertexSource,
+                            const char* fragmentSource, std::string& error) {
     const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, name, error);
     if (vertex == 0) {
         return 0;

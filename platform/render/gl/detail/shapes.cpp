@@ -104,19 +104,32 @@ void Cylinder(ShapeGeometry& g) {
 }
 
 void Flat(ShapeGeometry& g, Vec3 u, Vec3 v, Vec3 normal) {
-    Quad(g, Add(g, -u - v, normal), Add(g, u - v, normal), Add(g, u + v, normal), Add(g, -u + v, normal));
+    Quad(g, Add(g, -u - v, normal), Add(g, u - v, normal), Add(g, u + v, normal),
+         Add(g, -u + v, normal));
 }
 }  // namespace
 
 ShapeGeometry BuildShape(Shape shape) {
     ShapeGeometry g;
     switch (shape) {
-        case Shape::Box: Box(g); break;
-        case Shape::Sphere: RoundBody(g, 0); break;
-        case Shape::Capsule: RoundBody(g, 0.5f); break;
-        case Shape::Cylinder: Cylinder(g); break;
-        case Shape::Plane: Flat(g, {5, 0, 0}, {0, 0, 5}, {0, 1, 0}); break;
-        case Shape::Quad: Flat(g, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, -1}); break;
+        case Shape::Box:
+            Box(g);
+            break;
+        case Shape::Sphere:
+            RoundBody(g, 0);
+            break;
+        case Shape::Capsule:
+            RoundBody(g, 0.5f);
+            break;
+        case Shape::Cylinder:
+            Cylinder(g);
+            break;
+        case Shape::Plane:
+            Flat(g, {5, 0, 0}, {0, 0, 5}, {0, 1, 0});
+            break;
+        case Shape::Quad:
+            Flat(g, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, -1});
+            break;
     }
     return g;
 }

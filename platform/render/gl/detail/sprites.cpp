@@ -1,9 +1,9 @@
 #include "platform/render/gl/detail/sprites.h"
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <utility>
+
+#include <epoxy/gl.h>
 
 #include "platform/core/log.h"
 #include "platform/render/png/png_file.h"
@@ -50,7 +50,8 @@ SpriteCache::SpriteCache(std::string folder) : folder_(std::move(folder)) {
     std::uint8_t checker[4 * 4 * 4];
     for (int i = 0; i < 16; ++i) {
         const bool magenta = ((i % 4) + (i / 4)) % 2 == 0;
-        const std::uint8_t value[4] = {std::uint8_t(magenta ? 255 : 0), 0, std::uint8_t(magenta ? 255 : 0), 255};
+        const std::uint8_t value[4] = {std::uint8_t(magenta ? 255 : 0), 0,
+                                       std::uint8_t(magenta ? 255 : 0), 255};
         std::copy(value, value + 4, checker + i * 4);
     }
     placeholder_ = MakeTexture(4, 4, checker, GL_NEAREST);
@@ -78,7 +79,8 @@ unsigned int SpriteCache::Texture(const std::string& name) {
         if (std::optional<Image> image = LoadPng(path, error)) {
             texture = MakeTexture(image->width, image->height, image->rgba.data(), GL_LINEAR);
         } else {
-            Log::Warning("sprite '" + name + "' cannot be loaded (" + error + "); drawing a placeholder");
+            Log::Warning("sprite '" + name + "' cannot be loaded (" + error +
+                         "); drawing a placeholder");
         }
     }
     textures_.emplace(name, texture);

@@ -1,14 +1,28 @@
 #include "platform/render/gl/gl_renderer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ostream>
-#include <memory>
-#include <string>
-
+#include "platform/core/log.h"
+#include "platform/core/statics.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/frame_sources.h"
 #include "platform/render/gl/detail/shader.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/png/png_file.h"
+#include "platform/render/render_system.h"
 #include "platform/render/sdl/window_renderer.h"
+
 #include "tests/platform/render/gl/virtual_display.h"
 
 namespace engine {
@@ -21,8 +35,12 @@ enum class Surface { HiddenWindowOnXvfb, OffscreenEgl };
 const char* Name(Surface surface) {
     return surface == Surface::HiddenWindowOnXvfb ? "HiddenWindowOnXvfb" : "OffscreenEgl";
 }
-void PrintTo(Surface surface, std::ostream* out) { *out << Name(surface); }
-std::string SurfaceName(const ::testing::TestParamInfo<Surface>& info) { return Name(info.param); }
+void PrintTo(Surface surface, std::ostream* out) {
+    *out << Name(surface);
+}
+std::string SurfaceName(const ::testing::TestParamInfo<Surface>& info) {
+    return Name(info.param);
+}
 
 class GlRendererTest : public ::testing::TestWithParam<Surface> {
 protected:
@@ -76,11 +94,15 @@ TEST_P(GlRendererTest, SetupFailuresNameWhatFailed) {
         const char* expected;
     };
     const Case cases[] = {
-        {"unknown video driver", [](WindowOptions& o) { o.videoDriver = "no-such-driver"; }, "no-such-driver"},
-        {"missing font", [](WindowOptions& o) { o.gl.fontPath = "/nonexistent/Missing.ttf"; }, "/nonexistent/Missing.ttf"},
+        {"unknown video driver", [](WindowOptions& o) { o.videoDriver = "no-such-driver"; },
+         "no-such-driver"},
+        {"missing font", [](WindowOptions& o) { o.gl.fontPath = "/nonexistent/Missing.ttf"; },
+         "/nonexistent/Missing.ttf"},
         {"missing bold font", [](WindowOptions& o) { o.gl.boldFontPath = "/nonexistent/Bold.ttf"; },
          "/nonexistent/Bold.ttf"},
-        {"not a font", [](WindowOptions& o) { o.gl.fontPath = NOUGHTS_SOURCE_DIR "/CMakeLists.txt"; }, "not a font"},
+        {"not a font",
+         [](WindowOptions& o) { o.gl.fontPath = NOUGHTS_SOURCE_DIR "/CMakeLists.txt"; },
+         "not a font"},
         {"empty window", [](WindowOptions& o) { o.width = 0; }, "0x480"},
     };
     for (const Case& c : cases) {
@@ -88,7 +110,8 @@ TEST_P(GlRendererTest, SetupFailuresNameWhatFailed) {
         c.change(options);
         RendererResult result = CreateGlRenderer(options);
         EXPECT_EQ(result.renderer, nullptr) << c.what;
-        EXPECT_NE(result.error.find(c.expected), std::string::npos) << c.what << ": " << result.error;
+        EXPECT_NE(result.error.find(c.expected), std::string::npos)
+            << c.what << ": " << result.error;
     }
 }
 
@@ -107,8 +130,173 @@ TEST_P(GlRendererTest, ShaderCompileFailureNamesProgramStageAndLog) {
     EXPECT_NE(error.find("undefinedThing"), std::string::npos) << error;
 }
 
+struct Rgb {
+    float r, g, b;
+};
+
+// The mean colour of the 5x5 pixels around (x, y), in 0..255.
+Rgb Around(const Image& image, int x, int y) {
+    Rgb sum{0, 0, 0};
+    int n = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const int px = std::clamp(x + dx, 0, image.width - 1);
+            const int py = std::clamp(y + dy, 0, image.height - 1);
+            const Image::Pixel p = image.At(px, py);
+            sum = {sum.r + p.r, sum.g + p.g, sum.b + p.b};
+            ++n;
+        }
+    }
+    return {sum.r / float(n), sum.g / float(n), sum.b / float(n)};
+}
+
+std::string Describe(Rgb c) {
+    return "(" + std::to_string(int(c.r)) + ", " + std::to_string(int(c.g)) + ", " +
+           std::to_string(int(c.b)) + ")";
+}
+
+// Lit shapes vary in shade; what must hold is which channel leads, and by how much.
+bool Mostly(Rgb c, char channel) {
+    const float lead = channel == 'r' ? c.r : channel == 'g' ? c.g : c.b;
+    const float others = channel == 'r'   ? std::max(c.g, c.b)
+                         : channel == 'g' ? std::max(c.r, c.b)
+                                          : std::max(c.r, c.g);
+    return lead > 60 && lead > 2.5f * others;
+}
+
+bool Near(Rgb c, Rgb expected, float tolerance) {
+    return std::abs(c.r - expected.r) <= tolerance && std::abs(c.g - expected.g) <= tolerance &&
+           std::abs(c.b - expected.b) <= tolerance;
+}
+
+TEST_P(GlRendererTest, DrawsTheSceneWhereTheCameraPutsIt) {
+    options_.width = 360;  // wider than portrait: bars on the left and right
+    options_.height = 400;
+    std::unique_ptr<Renderer> backend = Open();
+    if (!skipped_.empty()) {
+        GTEST_SKIP() << skipped_;
+    }
+    ASSERT_NE(backend, nullptr);
+    Statics::ResetAll();
+    LogCapture log;
+    World world;
+    RenderSystem& system = world.AddSystem<RenderSystem>(std::move(backend));
+
+    SceneObject& eye = world.CreateObject("Main Camera");
+    eye.transform().SetPosition({0, 4, -8});
+    eye.transform().LookAt({0, 0, 0});
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.backgroundColor = Color(0.1f, 0.1f, 0.4f, 1);
+    auto addMesh = [&](Shape shape, Vec3 position, Vec3 scale, Color color) {
+        MeshRenderer& mesh = world.CreateObject("Shape").AddComponent<MeshRenderer>();
+        mesh.shape = shape;
+        mesh.color = color;
+        mesh.transform().SetPosition(position);
+        mesh.transform().SetLocalScale(scale);
+        return &mesh;
+    };
+    addMesh(Shape::Plane, {0, 0, 0}, {0.3f, 1, 0.3f}, Color(0, 0.8f, 0, 1));
+    addMesh(Shape::Box, {-1.5f, 0.5f, 0}, {1, 1, 1}, Color(1, 0, 0, 1));
+    addMesh(Shape::Sphere, {1.5f, 0.5f, 0}, {1, 1, 1}, Color(0, 0, 1, 1));
+    addMesh(Shape::Capsule, {0, 1, 1.5f}, {1, 1, 1}, Color(1, 1, 0, 1))->SetEnabled(false);
+    LineRenderer& line = world.CreateObject("Arc").AddComponent<LineRenderer>();
+    const Vec3 lineStart{-2, 2.5f, 0}, lineEnd{2, 2.5f, 0};
+    line.SetPositions(std::vector<Vec3>{lineStart, {0, 2.5f, 0}, lineEnd});
+    line.width = 0.2f;
+    line.dotted = true;
+
+    const PixelRect panel{0, 1600, 1080, 320};
+    const PixelRect sprite{780, 100, 200, 200};
+    FrameSources::Add(0, [&](RenderFrame& frame) {
+        frame.overlay.push_back(OverlayItem::Quad(panel, Color(0, 0, 0, 0.5f)));
+        frame.overlay.push_back(OverlayItem::Text("LEVEL 3", panel, 150, Color(1, 1, 1, 1),
+                                                  HorizontalAlign::Center, VerticalAlign::Middle));
+        frame.overlay.push_back(OverlayItem::Quad(sprite, Color(1, 1, 1, 1), "no/such/sprite"));
+    });
+
+    world.RunFrames(2);
+    std::string error;
+    const std::optional<Image> image = system.renderer().Capture(error);
+    ASSERT_TRUE(image) << error;
+    ASSERT_EQ(image->width, 360);
+    ASSERT_EQ(image->height, 400);
+    const Letterbox letterbox(Vec2(360, 400));
+    auto at = [&](Vec3 screenPoint) {
+        const Vec2 w = letterbox.ScreenToWindow(Vec2(screenPoint));
+        return Around(*image, int(w.x), int(w.y));
+    };
+    auto atWorld = [&](Vec3 worldPoint) { return at(camera.WorldToScreenPoint(worldPoint)); };
+
+    EXPECT_TRUE(Near(Around(*image, 3, 200), {0, 0, 0}, 1)) << "left bar";
+    EXPECT_TRUE(Near(Around(*image, 356, 200), {0, 0, 0}, 1)) << "right bar";
+    const Rgb sky{25.5f, 25.5f, 102};
+    EXPECT_TRUE(Near(at({60, 60, 0}), sky, 2)) << Describe(at({60, 60, 0}));
+    EXPECT_TRUE(Mostly(atWorld({-1.5f, 0.5f, 0}), 'r'))
+        << "box " << Describe(atWorld({-1.5f, 0.5f, 0}));
+    EXPECT_TRUE(Mostly(atWorld({1.5f, 0.5f, 0}), 'b'))
+        << "sphere " << Describe(atWorld({1.5f, 0.5f, 0}));
+    EXPECT_TRUE(Mostly(atWorld({0, 0, -1.2f}), 'g'))
+        << "plane " << Describe(atWorld({0, 0, -1.2f}));
+    EXPECT_TRUE(Near(atWorld({0, 1, 1.5f}), sky, 2)) << "a disabled mesh is not drawn";
+
+    // Along the dotted line: dots and gaps, both.
+    const Vec3 from = camera.WorldToScreenPoint(lineStart), to = camera.WorldToScreenPoint(lineEnd);
+    int dots = 0, gaps = 0;
+    for (int i = 1; i < 40; ++i) {
+        const Vec3 p = from + (to - from) * (float(i) / 40);
+        const Vec2 w = letterbox.ScreenToWindow(Vec2(p));
+        const Image::Pixel px = image->At(int(w.x), int(w.y));
+        dots += px.r > 200 && px.g > 200 && px.b > 200;
+        gaps += Near({float(px.r), float(px.g), float(px.b)}, sky, 3);
+    }
+    EXPECT_GE(dots, 5);
+    EXPECT_GE(gaps, 5);
+
+    EXPECT_TRUE(Near(at({30, 1630, 0}), {sky.r / 2, sky.g / 2, sky.b / 2}, 3))
+        << "the panel darkens the sky by half " << Describe(at({30, 1630, 0}));
+    int lit = 0;
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            const Vec2 s = letterbox.WindowToScreen({float(x), float(y)});
+            const Image::Pixel p = image->At(x, y);
+            if (panel.Contains(s) && p.r > 200 && p.g > 200 && p.b > 200) {
+                ++lit;
+            }
+        }
+    }
+    EXPECT_GT(lit, 40) << "the label's white glyphs";
+
+    int magenta = 0;
+    for (float x = sprite.x + 5; x < sprite.x + sprite.width; x += 10) {
+        const Vec2 w = letterbox.ScreenToWindow({x, sprite.y + sprite.height / 2});
+        const Image::Pixel p = image->At(int(w.x), int(w.y));
+        magenta += p.r > 200 && p.g < 50 && p.b > 200;
+    }
+    EXPECT_GE(magenta, 4) << "a broken sprite shows the placeholder";
+    EXPECT_EQ(log.Count(LogLevel::Warning, "no/such/sprite"), 1u)
+        << "warned once, drawn every frame";
+
+    const std::string path = ::testing::TempDir() + "render_scene.png";
+    ASSERT_TRUE(system.renderer().SaveScreenshot(path, error)) << error;
+    const std::optional<Image> saved = LoadPng(path, error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(saved->rgba, image->rgba);
+}
+
+TEST_P(GlRendererTest, ScreenshotBeforeAnyFrameSaysSo) {
+    std::unique_ptr<Renderer> renderer = Open();
+    if (!skipped_.empty()) {
+        GTEST_SKIP() << skipped_;
+    }
+    ASSERT_NE(renderer, nullptr);
+    std::string error;
+    EXPECT_FALSE(renderer->SaveScreenshot(::testing::TempDir() + "never.png", error));
+    EXPECT_NE(error.find("no frame"), std::string::npos) << error;
+}
+
 INSTANTIATE_TEST_SUITE_P(Surfaces, GlRendererTest,
-                         ::testing::Values(Surface::HiddenWindowOnXvfb, Surface::OffscreenEgl), SurfaceName);
+                         ::testing::Values(Surface::HiddenWindowOnXvfb, Surface::OffscreenEgl),
+                         SurfaceName);
 
 }  // namespace
 }  // namespace engine

@@ -1,18 +1,19 @@
 // Under the leak checker, Mesa's driver modules must stay mapped: SDL unloads GL when its video
-// system stops, Mesa then unloads its driver, and every allocation the driver still holds shows as a
-// leak from an unknown module. Loading them once more, never to be unloaded, keeps their memory
+// system stops, Mesa then unloads its driver, and every allocation the driver still holds shows as
+// a leak from an unknown module. Loading them once more, never to be unloaded, keeps their memory
 // reachable and their frames named. D-Bus (opened by SDL) keeps a buffer for the process's life.
-
-#include <dlfcn.h>
 
 #include <filesystem>
 #include <string>
+
+#include <dlfcn.h>
 
 namespace {
 
 struct KeepGlDriversLoaded {
     KeepGlDriversLoaded() {
-        for (const char* library : {"libGL.so.1", "libEGL.so.1", "libGLX_mesa.so.0", "libEGL_mesa.so.0"}) {
+        for (const char* library :
+             {"libGL.so.1", "libEGL.so.1", "libGLX_mesa.so.0", "libEGL_mesa.so.0"}) {
             dlopen(library, RTLD_NOW | RTLD_NODELETE);
         }
         // The software driver lives in the dri/ folder beside the GL library.
@@ -30,4 +31,6 @@ struct KeepGlDriversLoaded {
 
 }  // namespace
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}

@@ -1,16 +1,16 @@
 #include "tests/platform/render/gl/virtual_display.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
-#include <vector>
 
 extern char** environ;
 
@@ -50,7 +50,8 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(std::string& why) {
     }
     // Xvfb picks a free display itself and writes its number to the pipe once it accepts clients.
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args{xvfb, "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<std::string> args{xvfb, "-displayfd",   fd,          "-screen",
+                                  "0",  "1280x1024x24", "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -92,7 +93,10 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(std::string& why) {
 }
 
 VirtualDisplay::VirtualDisplay(pid_t pid, std::string name, std::string previous, bool hadPrevious)
-    : pid_(pid), name_(std::move(name)), previous_(std::move(previous)), hadPrevious_(hadPrevious) {}
+    : pid_(pid),
+      name_(std::move(name)),
+      previous_(std::move(previous)),
+      hadPrevious_(hadPrevious) {}
 
 VirtualDisplay::~VirtualDisplay() {
     Stop(pid_);

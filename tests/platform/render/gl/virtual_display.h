@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+
 #include <sys/types.h>
 
 namespace engine::testing {
