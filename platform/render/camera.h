@@ -34,6 +34,9 @@ public:
     Mat4 projectionMatrix() const;
 
     Ray ScreenPointToRay(Vec3 screenPoint) const;
+    Ray ScreenPointToRay(Vec2 screenPoint) const {
+        return ScreenPointToRay(Vec3(screenPoint, 0.0f));
+    }
     Ray ViewportPointToRay(Vec3 viewportPoint) const;
     Vec3 WorldToScreenPoint(Vec3 worldPoint) const;
     Vec3 WorldToViewportPoint(Vec3 worldPoint) const;

@@ -55,7 +55,9 @@ private:
 };
 
 // The process-wide screen: the reference size the game sees and the window it is shown in. The
-// window backend keeps the window size up to date; without one, the window is the reference screen.
+// window size is in the window's pixels (its framebuffer's, which on a high-density display
+// outnumber its points); the window backend keeps it up to date, and without one the window is the
+// reference screen. An input source maps pointer positions with WindowToScreenPoint.
 class Screen {
 public:
     static int width() { return kReferenceWidth; }

@@ -306,7 +306,7 @@ std::string GlRenderer::Init(const GlOptions& options) {
     glGenFramebuffers(1, &framebuffer_);
     glGenRenderbuffers(1, &colorBuffer_);
     glGenRenderbuffers(1, &depthBuffer_);
-    const Vec2 size = surface_->drawableSize();
+    const Vec2 size = surface_->pixelSize();
     EnsureTarget(int(size.x), int(size.y));
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         return "the GL context cannot render into an offscreen framebuffer of " +
@@ -341,9 +341,9 @@ void GlRenderer::EnsureTarget(int width, int height) {
 }
 
 void GlRenderer::Draw(const RenderFrame& frame) {
-    Screen::SetWindowSize(surface_->windowSize());
-    const Vec2 drawable = surface_->drawableSize();
-    EnsureTarget(int(drawable.x), int(drawable.y));
+    const Vec2 pixels = surface_->pixelSize();
+    Screen::SetWindowSize(pixels);
+    EnsureTarget(int(pixels.x), int(pixels.y));
     const Letterbox letterbox{Vec2(float(targetWidth_), float(targetHeight_))};
 
     glDisable(GL_SCISSOR_TEST);

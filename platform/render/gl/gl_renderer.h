@@ -9,12 +9,12 @@
 namespace engine {
 
 // What GL drawing needs of a window: its context current on this thread for the renderer's whole
-// life, its sizes, and a way to show a finished frame.
+// life, its size in pixels, and a way to show a finished frame.
 class GlSurface {
 public:
     virtual ~GlSurface() = default;
-    virtual Vec2 drawableSize() const = 0;  // framebuffer pixels
-    virtual Vec2 windowSize() const = 0;    // the units pointer positions come in
+    virtual Vec2 pixelSize() const = 0;  // of the framebuffer, which on a high-density display is
+                                         // larger than the window's size in points
     virtual void Present() = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/render/sdl/window_renderer.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -57,17 +58,13 @@ public:
         return {};
     }
 
-    Vec2 drawableSize() const override {
+    Vec2 pixelSize() const override {
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(window_, &width, &height);
         return {float(width), float(height)};
     }
 
-    Vec2 windowSize() const override {
-        int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
-        return {float(width), float(height)};
-    }
+    std::uint32_t windowId() const { return SDL_GetWindowID(window_); }
 
     void Present() override { SDL_GL_SwapWindow(window_); }
 
@@ -79,13 +76,19 @@ private:
 
 }  // namespace
 
-RendererResult CreateGlRenderer(const WindowOptions& options) {
+WindowRenderer CreateGlRenderer(const WindowOptions& options) {
     auto surface = std::make_unique<SdlGlSurface>();
-    std::string error = surface->Open(options);
-    if (!error.empty()) {
-        return {nullptr, std::move(error)};
+    WindowRenderer result;
+    result.error = surface->Open(options);
+    if (!result.error.empty()) {
+        return result;
     }
-    return CreateGlRendererOn(std::move(surface), options.gl);
+    const std::uint32_t windowId = surface->windowId();
+    RendererResult gl = CreateGlRendererOn(std::move(surface), options.gl);
+    result.renderer = std::move(gl.renderer);
+    result.error = std::move(gl.error);
+    result.windowId = result.renderer ? windowId : 0;
+    return result;
 }
 
 }  // namespace engine

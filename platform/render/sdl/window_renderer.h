@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/render/gl/gl_renderer.h"
@@ -22,11 +24,18 @@ struct WindowOptions {
     GlOptions gl;
 };
 
+struct WindowRenderer {
+    std::unique_ptr<Renderer> renderer;  // null on failure
+    std::uint32_t windowId = 0;          // SDL's id of the window, for the SDL input source
+    std::string error;                   // what failed, worded for a message before exiting
+};
+
 // Opens an SDL window with an OpenGL 3.3 core context and returns the GL renderer drawing in it.
 // On failure the renderer is null and error says what failed (no display, no such video driver, no
 // GL 3.3 context, a missing font, a shader that does not compile); the game should print it and
 // exit. The window closes with the renderer. Window events (closing, resizing, input) are read by
-// whoever polls SDL's events; the renderer follows the window's size on every frame.
-RendererResult CreateGlRenderer(const WindowOptions& options);
+// whoever polls SDL's events; the renderer follows the window's size on every frame and keeps
+// Screen's window size (in framebuffer pixels) up to date.
+WindowRenderer CreateGlRenderer(const WindowOptions& options);
 
 }  // namespace engine

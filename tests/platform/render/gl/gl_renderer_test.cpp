@@ -65,7 +65,7 @@ protected:
     // A renderer; empty after a skip when this machine cannot make a window or GL context of the
     // kind asked for, and after a failure when the renderer's own setup fails.
     std::unique_ptr<Renderer> Open() {
-        RendererResult result = CreateGlRenderer(options_);
+        WindowRenderer result = CreateGlRenderer(options_);
         if (!result.renderer) {
             const bool noGl = result.error.find("cannot open a window") != std::string::npos ||
                               result.error.find("cannot make an OpenGL") != std::string::npos;
@@ -74,6 +74,8 @@ protected:
             } else {
                 ADD_FAILURE() << result.error;
             }
+        } else {
+            EXPECT_NE(result.windowId, 0u) << "the input source needs the window's id";
         }
         return std::move(result.renderer);
     }
@@ -108,7 +110,7 @@ TEST_P(GlRendererTest, SetupFailuresNameWhatFailed) {
     for (const Case& c : cases) {
         WindowOptions options = options_;
         c.change(options);
-        RendererResult result = CreateGlRenderer(options);
+        WindowRenderer result = CreateGlRenderer(options);
         EXPECT_EQ(result.renderer, nullptr) << c.what;
         EXPECT_NE(result.error.find(c.expected), std::string::npos)
             << c.what << ": " << result.error;
@@ -220,6 +222,7 @@ TEST_P(GlRendererTest, DrawsTheSceneWhereTheCameraPutsIt) {
     ASSERT_TRUE(image) << error;
     ASSERT_EQ(image->width, 360);
     ASSERT_EQ(image->height, 400);
+    EXPECT_EQ(Screen::windowSize(), Vec2(360, 400)) << "pointer mapping follows the window";
     const Letterbox letterbox(Vec2(360, 400));
     auto at = [&](Vec3 screenPoint) {
         const Vec2 w = letterbox.ScreenToWindow(Vec2(screenPoint));
