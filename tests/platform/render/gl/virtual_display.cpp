@@ -49,9 +49,11 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(std::string& why) {
         return nullptr;
     }
     // Xvfb picks a free display itself and writes its number to the pipe once it accepts clients.
+    // Without -noreset it restarts whenever its last client leaves, refusing the next one
+    // meanwhile.
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args{xvfb, "-displayfd",   fd,          "-screen",
-                                  "0",  "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<std::string> args{xvfb,           "-displayfd", fd,    "-screen", "0",
+                                  "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
