@@ -346,3 +346,59 @@ TEST_F(SceneTest, TextResourcesByName) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The example of docs/data-formats.md is read as it stands, so the page cannot drift from the
+// reader.
+enum class Side { User = -1, Opponent = 1 };
+struct Referee;
+struct ExampleCell : Behaviour {
+    int index = 0;
+    Ref<Referee> referee;
+};
+struct Referee : Behaviour {
+    std::vector<Ref<ExampleCell>> cells;
+    Ref<SceneObject> highlight;
+    Color lineColor;
+    Side firstTurn = Side::Opponent;
+    float delay = 0;
+};
+
+TEST(DataFormats, DocumentedExampleLoads) {
+    TypeRegistry::RegisterEnum<Side>("Side", {{"User", Side::User}, {"Opponent", Side::Opponent}});
+    TypeRegistry::Register<ExampleCell>("Cell")
+        .Field("index", &ExampleCell::index)
+        .Field("referee", &ExampleCell::referee);
+    TypeRegistry::Register<Referee>("Referee")
+        .Field("cells", &Referee::cells)
+        .Field("highlight", &Referee::highlight)
+        .Field("lineColor", &Referee::lineColor)
+        .Field("firstTurn", &Referee::firstTurn)
+        .Field("delay", &Referee::delay);
+    std::ifstream page(std::string(NOUGHTS_SOURCE_DIR) + "/docs/data-formats.md");
+    const std::string text((std::istreambuf_iterator<char>(page)),
+                           std::istreambuf_iterator<char>());
+    const std::size_t start = text.find("```json\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = text.find("```", start + 8);
+    std::string error;
+    auto example =
+        Template::Parse(text.substr(start + 8, end - start - 8), "data-formats.md", error);
+    ASSERT_NE(example, nullptr) << error;
+
+    World world;
+    SceneObject& board = world.Instantiate(*example);
+    auto& referee = *board.GetComponent<Referee>();
+    ASSERT_EQ(referee.cells.size(), 2u);
+    EXPECT_EQ(referee.cells[1]->index, 1);
+    EXPECT_FALSE(referee.cells[1]->enabled());
+    EXPECT_EQ(referee.cells[1]->referee.get(), &referee);
+    EXPECT_EQ(referee.firstTurn, Side::User);
+    EXPECT_FALSE(referee.highlight->activeSelf());
+    EXPECT_NEAR(board.transform().Find("Cell0")->position().x, 1, 1e-5);  // turned 180 degrees
+}
+
+}  // namespace
+}  // namespace engine
