@@ -107,8 +107,11 @@ std::unique_ptr<Component> TypeInfo::Create() const {
 }
 
 const Component* TypeInfo::prototype() const {
+    // Kept in a list that is never destroyed, so that no game destructor runs at exit.
+    static auto* prototypes = new std::vector<Component*>();
     if (!prototype_ && factory_) {
         prototype_ = factory_().release();
+        prototypes->push_back(prototype_);
     }
     return prototype_;
 }

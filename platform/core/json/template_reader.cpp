@@ -315,7 +315,7 @@ private:
                     if (!field) {
                         Fail("unknown field '" + std::string(member.key()) + "'");
                     }
-                    field_ = member.key();
+                    field_ = field->name;  // the registry outlives the document
                     data.fields.push_back({field, Convert(field->type, member)});
                     field_ = {};
                 }
