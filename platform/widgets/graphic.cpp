@@ -16,11 +16,11 @@ void Graphic::RegisterType() {
         .Field("raycastTarget", &Graphic::raycastTarget_);
 }
 
-void Image::RegisterType() {
-    TypeRegistry::Register<Image>("Image")
+void UiImage::RegisterType() {
+    TypeRegistry::Register<UiImage>("Image")
         .Base<Graphic>()
-        .Field("sprite", &Image::sprite_)
-        .Field("preserveAspect", &Image::preserveAspect_);
+        .Field("sprite", &UiImage::sprite_)
+        .Field("preserveAspect", &UiImage::preserveAspect_);
 }
 
 void Text::RegisterType() {

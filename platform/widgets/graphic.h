@@ -51,7 +51,8 @@ protected:
     Color tint_{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-class Image : public Graphic {
+// An image widget ("Image" in scene files): a coloured rectangle, with a sprite if it names one.
+class UiImage : public Graphic {
 public:
     // The sprite's resource name; empty draws a plain rectangle of the colour.
     const std::string& sprite() const { return sprite_; }

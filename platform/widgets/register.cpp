@@ -13,7 +13,7 @@ void RegisterWidgetTypes() {
     CanvasGroup::RegisterType();
     RectMask::RegisterType();
     Graphic::RegisterType();  // before the types built on it
-    Image::RegisterType();
+    UiImage::RegisterType();
     Text::RegisterType();
     Button::RegisterType();
     ScrollRect::RegisterType();

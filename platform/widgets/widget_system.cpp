@@ -10,7 +10,9 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/render/frame_sources.h"
 #include "platform/widgets/canvas.h"
+#include "platform/widgets/overlay.h"
 #include "platform/widgets/rect_transform.h"
 
 namespace engine {
@@ -79,14 +81,23 @@ Handler* Live(const Ref<Component>& target) {
     return dynamic_cast<Handler*>(c);
 }
 
+// Widgets draw over everything else the scene puts in the overlay.
+constexpr int kOverlayOrder = 100;
+
 }  // namespace
 
 WidgetSystem::WidgetSystem() {
     gCurrent = this;
     ConnectInput();
+    frameSource_ = FrameSources::Add(kOverlayOrder, [this](RenderFrame& frame) {
+        std::vector<WidgetDrawItem> items;
+        CollectDrawItems(items);
+        widgets::AppendOverlay(items, frame);
+    });
 }
 
 WidgetSystem::~WidgetSystem() {
+    FrameSources::Remove(frameSource_);
     if (input_ != nullptr && InputSystem::Current() == input_) {
         input_->SetWidgetHitTest({});
     }
@@ -210,7 +221,7 @@ void WidgetSystem::CollectDrawItems(std::vector<WidgetDrawItem>& out) const {
             item.alignment = text->alignment();
             item.font = text->font();
             item.bold = text->bold();
-        } else if (auto* image = dynamic_cast<const Image*>(v.graphic)) {
+        } else if (auto* image = dynamic_cast<const UiImage*>(v.graphic)) {
             item.kind = WidgetDrawItem::Kind::Image;
             item.sprite = image->sprite();
             item.preserveAspect = image->preserveAspect();

@@ -35,7 +35,7 @@ struct WidgetDrawItem {
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     // Screen-pixel rectangle outside which nothing of the item shows (masks).
     std::optional<Rect> clip;
-    std::string sprite;  // Image
+    std::string sprite;  // image
     bool preserveAspect = false;
     std::string text;       // Text
     float fontSize = 0.0f;  // Text, in the item's own units
@@ -47,7 +47,8 @@ struct WidgetDrawItem {
 
 class WidgetSystem : public System {
 public:
-    // Installs the over-widget test in the world's InputSystem (now, or once there is one).
+    // Installs the over-widget test in the world's InputSystem (now, or once there is one) and
+    // puts the canvases into every rendered frame.
     WidgetSystem();
     ~WidgetSystem() override;
     WidgetSystem(const WidgetSystem&) = delete;
@@ -63,7 +64,7 @@ public:
     Graphic* Raycast(Vec2 screenPoint) const;
     bool IsOverWidget(Vec2 screenPoint) const { return Raycast(screenPoint) != nullptr; }
 
-    // Appends what the canvases draw, back to front.
+    // Appends what the canvases draw, back to front. The renderer gets the same as overlay items.
     void CollectDrawItems(std::vector<WidgetDrawItem>& out) const;
 
     void AfterFixedSteps() override;
@@ -90,6 +91,7 @@ private:
 
     InputSystem* input_ = nullptr;
     std::map<int, Press> presses_;
+    int frameSource_ = -1;
 };
 
 // Registers every widget component type with the reflection registry (for scene files).

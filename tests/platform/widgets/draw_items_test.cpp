@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/null_renderer.h"
+#include "platform/render/render_system.h"
+
 #include "tests/platform/widgets/widget_world.h"
 
 namespace engine {
@@ -25,7 +28,7 @@ TEST(DrawItems, ListWhatIsShownBackToFrontWithItsEffectiveLook) {
 
     SceneObject& panel = w.AddWidget("Panel", top, At(100, 200, 400, 300));
     panel.AddComponent<CanvasGroup>().alpha = 0.5f;
-    Image& frame = panel.AddComponent<Image>();
+    UiImage& frame = panel.AddComponent<UiImage>();
     frame.SetColor({1, 0, 0, 0.8f});
     SceneObject& label = w.AddWidget("Label", panel, At(10, 10, 380, 80));
     Text& text = label.AddComponent<Text>();
@@ -82,6 +85,34 @@ TEST(DrawItems, AMaskClipsWhatIsBelowIt) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->object().name(), "Row");
     EXPECT_EQ(w.widgets.Raycast({150, 70}), nullptr);  // on the row, but clipped away
+}
+
+TEST(DrawItems, ReachTheRenderedFrameAsOverlayItems) {
+    WidgetWorld w;
+    auto& render = w.world.AddSystem<RenderSystem>(std::make_unique<NullRenderer>());
+    SceneObject& canvas = w.AddCanvas("Canvas");
+    SceneObject& view = w.AddWidget("View", canvas, At(100, 100, 200, 300));
+    view.AddComponent<RectMask>();
+    w.AddImage("Icon", view, At(0, 0, 50, 50)).SetSprite("star");
+    Text& label = w.AddWidget("Label", view, At(0, 60, 200, 40)).AddComponent<Text>();
+    label.SetText("3 - C");
+    label.SetAlignment(TextAnchor::LowerRight);
+    label.SetBold(true);
+    w.world.RunFrame();
+
+    const auto& overlay = render.frame().overlay;
+    ASSERT_EQ(overlay.size(), 2u);
+    EXPECT_EQ(overlay[0].kind, OverlayItem::Kind::Quad);
+    EXPECT_EQ(overlay[0].sprite, "star");
+    EXPECT_EQ(overlay[0].rect, (PixelRect{0, 0, 50, 50}));  // pivot at its lower left
+    Vec4 corner = overlay[0].transform * Vec4(0, 0, 0, 1);
+    EXPECT_EQ(Vec2(corner.x, corner.y), Vec2(100, 100));
+    EXPECT_EQ(overlay[0].clip, (PixelRect{100, 100, 200, 300}));
+    EXPECT_EQ(overlay[1].kind, OverlayItem::Kind::Text);
+    EXPECT_EQ(overlay[1].text, "3 - C");
+    EXPECT_EQ(overlay[1].horizontal, HorizontalAlign::Right);
+    EXPECT_EQ(overlay[1].vertical, VerticalAlign::Bottom);
+    EXPECT_TRUE(overlay[1].bold);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1},
         Blocker{"CoverUnderAGroupThatLetsThrough",
                 [](WidgetWorld& w, SceneObject& canvas, Button&) {
-                    Image& cover = w.AddImage("Cover", canvas, At(0, 0, 1080, 1920));
+                    UiImage& cover = w.AddImage("Cover", canvas, At(0, 0, 1080, 1920));
                     cover.object().AddComponent<CanvasGroup>().blocksRaycasts = false;
                 },
                 1},
@@ -112,7 +112,7 @@ TEST(ButtonRouting, ClicksFromDataCallTheNamedOperation) {
     SceneObject& canvas = w.AddCanvas("Canvas");
     Panel& panel = canvas.AddComponent<Panel>();
     SceneObject& object = w.AddWidget("Button", canvas, At(100, 100, 100, 100));
-    object.AddComponent<Image>();
+    object.AddComponent<UiImage>();
     // Listeners exist before Awake when a scene file sets them; an inactive object delays Awake.
     object.SetActive(false);
     Button& button = object.AddComponent<Button>();
@@ -140,7 +140,7 @@ TEST(WidgetQuery, InputAsksTheWidgetsWhetherThePointerIsOverOne) {
     EXPECT_TRUE(Input::IsPointerOverWidget(0));
     EXPECT_FALSE(Input::IsPointerOverWidget(1));
     EXPECT_EQ(w.widgets.Raycast({150, 150}),
-              canvas.transform().GetChild(0)->object().GetComponent<Image>());
+              canvas.transform().GetChild(0)->object().GetComponent<UiImage>());
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(WidgetFiles, DeclareWidgetsWithTheirFieldsAndListeners) {
     auto* panel = ui.transform().Find("Panel");
     EXPECT_EQ(panel->object().GetComponent<RectTransform>()->rect().size(), Vec2(980, 1820));
     EXPECT_FLOAT_EQ(panel->object().GetComponent<CanvasGroup>()->alpha, 0.5f);
-    EXPECT_EQ(panel->object().GetComponent<Image>()->sprite(), "panel");
+    EXPECT_EQ(panel->object().GetComponent<UiImage>()->sprite(), "panel");
     Text* title = ui.transform().Find("Panel/Title")->object().GetComponent<Text>();
     EXPECT_EQ(title->text(), "You win");
     EXPECT_EQ(title->alignment(), TextAnchor::MiddleCenter);

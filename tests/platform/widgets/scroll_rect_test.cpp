@@ -23,7 +23,7 @@ struct ListWorld : WidgetWorld {
         : WidgetWorld(script) {
         SceneObject& canvas = AddCanvas("Canvas");
         SceneObject& view = AddWidget("Scroll", canvas, At(100, 100, 400, 600));
-        view.AddComponent<Image>();
+        view.AddComponent<UiImage>();
         view.AddComponent<RectMask>();
         SceneObject& list =
             AddWidget("Content", view, Layout{{0, 1}, {1, 1}, {0.5f, 1}, {0, 2000}, {0, 0}});

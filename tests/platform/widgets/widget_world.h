@@ -62,15 +62,15 @@ struct WidgetWorld {
         return object;
     }
 
-    Image& AddImage(const std::string& name, SceneObject& parent, const Layout& layout) {
-        return AddWidget(name, parent, layout).AddComponent<Image>();
+    UiImage& AddImage(const std::string& name, SceneObject& parent, const Layout& layout) {
+        return AddWidget(name, parent, layout).AddComponent<UiImage>();
     }
 
     // An image with a button that counts its clicks.
     Button& AddButton(const std::string& name, SceneObject& parent, const Layout& layout,
                       int* clicks) {
         SceneObject& object = AddWidget(name, parent, layout);
-        object.AddComponent<Image>();
+        object.AddComponent<UiImage>();
         Button& button = object.AddComponent<Button>();
         if (clicks != nullptr) {
             button.onClick.AddListener([clicks] { ++*clicks; });
