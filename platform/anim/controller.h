@@ -110,4 +110,8 @@ struct ControllerLoadResult {
 // Parses and checks a controller file. `fileName` only labels error messages.
 ControllerLoadResult ParseAnimatorController(std::string_view json, std::string_view fileName);
 
+// The controller at resources/anim/<name>.json, read once per resource root and shared. A failed
+// read is not cached, so a fixed file loads on the next try.
+ControllerLoadResult LoadAnimatorController(std::string_view name);
+
 }  // namespace engine

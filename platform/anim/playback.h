@@ -27,6 +27,9 @@ public:
     explicit AnimatorPlayback(std::shared_ptr<const AnimatorController> controller);
 
     const AnimatorController& controller() const { return *controller_; }
+    const std::shared_ptr<const AnimatorController>& sharedController() const {
+        return controller_;
+    }
 
     // Parameters are read and written with their declared type only. Bools and triggers hold 0 or
     // 1. GetParameter writes `value` only when the access is Ok.
