@@ -1,0 +1,18 @@
+// The desktop stand-ins for the outside services: everything they are told goes to a local event
+// log in the data folder ("analytics.jsonl", one JSON object per line, marked by service), the
+// remote store of texts is the optional "remote-config.json" there, and the advertising identifier
+// is a random identifier kept in the settings store.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/sdk/sdk.h"
+
+namespace engine::sdk {
+
+inline constexpr const char* kEventLogFileName = "analytics.jsonl";
+inline constexpr const char* kRemoteConfigFileName = "remote-config.json";
+
+Services CreateDesktopServices(const std::filesystem::path& dataFolder);
+
+}  // namespace engine::sdk

@@ -1,0 +1,104 @@
+#include "platform/sdk/null_sdk.h"
+
+#include <stdexcept>
+
+namespace engine::sdk {
+
+void CallLog::Add(std::string line) {
+    std::lock_guard guard(mutex_);
+    lines_.push_back(std::move(line));
+}
+
+std::vector<std::string> CallLog::lines() const {
+    std::lock_guard guard(mutex_);
+    return lines_;
+}
+
+void CallLog::Clear() {
+    std::lock_guard guard(mutex_);
+    lines_.clear();
+}
+
+std::string FormatCall(std::string_view what, std::string_view name, const Parameters& parameters) {
+    std::string line = std::string(what) + " " + std::string(name);
+    for (const auto& [key, value] : parameters)
+        line += " " + key + "=" + value;
+    return line;
+}
+
+NullAnalyticsBackend::NullAnalyticsBackend(std::optional<std::string> status)
+    : status_(std::move(status)) {}
+
+NullAnalyticsBackend::~NullAnalyticsBackend() {
+    JoinCheck();
+}
+
+void NullAnalyticsBackend::CheckDependencies(std::function<void(std::string status)> done) {
+    calls.Add("check");
+    if (!status_)
+        return;
+    JoinCheck();
+    check_ = std::thread([done = std::move(done), status = *status_] { done(status); });
+}
+
+void NullAnalyticsBackend::JoinCheck() {
+    if (check_.joinable())
+        check_.join();
+}
+
+void NullAnalyticsBackend::SetCollectionEnabled(bool enabled) {
+    calls.Add(enabled ? "collection on" : "collection off");
+}
+
+void NullAnalyticsBackend::LogEvent(std::string_view name, const Parameters& parameters) {
+    if (name == failing_)
+        throw std::runtime_error("refused " + std::string(name));
+    calls.Add(FormatCall("event", name, parameters));
+}
+
+void NullAnalyticsBackend::SetUserId(std::string_view userId) {
+    calls.Add("user " + std::string(userId));
+}
+
+void NullDesignAnalytics::Initialize() {
+    calls.Add("initialize");
+}
+
+void NullDesignAnalytics::DesignEvent(std::string_view name) {
+    calls.Add("design " + std::string(name));
+}
+
+void NullDesignAnalytics::AdEvent(AdAction action, AdType type, std::string_view sdkName,
+                                  std::string_view placement) {
+    calls.Add("ad " + std::string(ToString(action)) + " " + std::string(ToString(type)) + " " +
+              std::string(sdkName) + " [" + std::string(placement) + "]");
+}
+
+std::string NullDesignAnalytics::GetRemoteConfigValue(std::string_view key,
+                                                      std::string_view fallback) {
+    for (const auto& [name, text] : remote) {
+        if (name == key)
+            return text;
+    }
+    return std::string(fallback);
+}
+
+void NullAttributionSdk::Start(const AttributionConfig& config) {
+    started = config;
+    calls.Add("start " + config.appToken);
+}
+
+void NullAttributionSdk::TrackEvent(std::string_view token, const Parameters& callbackParameters) {
+    calls.Add(FormatCall("track", token, callbackParameters));
+}
+
+void NullAttributionSdk::RequestAdvertisingId(std::function<void(std::string id)> done) {
+    calls.Add("advertising id");
+    done(advertisingId);
+}
+
+void NullSocialSdk::Initialize() {
+    calls.Add("initialize");
+}
+
+}  // namespace engine::sdk

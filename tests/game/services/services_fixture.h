@@ -1,0 +1,39 @@
+// A world with recording null services, and the test's hand on the analytics readiness flag.
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/statics.h"
+#include "platform/core/world.h"
+#include "platform/sdk/null_sdk.h"
+
+#include "game/frame/game_manager.h"
+
+namespace Corvane {
+
+struct GameManagerTestAccess {
+    static void SetAnalyticsOk() { GameManager::SetAnalyticsOk(); }
+};
+
+class ServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Statics::ResetAll();
+        engine::sdk::Install({backend, design, attribution, social});
+    }
+    void TearDown() override { engine::Statics::ResetAll(); }
+
+    std::shared_ptr<engine::sdk::NullAnalyticsBackend> backend =
+        std::make_shared<engine::sdk::NullAnalyticsBackend>();
+    std::shared_ptr<engine::sdk::NullDesignAnalytics> design =
+        std::make_shared<engine::sdk::NullDesignAnalytics>();
+    std::shared_ptr<engine::sdk::NullAttributionSdk> attribution =
+        std::make_shared<engine::sdk::NullAttributionSdk>();
+    std::shared_ptr<engine::sdk::NullSocialSdk> social =
+        std::make_shared<engine::sdk::NullSocialSdk>();
+    engine::World world;
+};
+
+}  // namespace Corvane
