@@ -64,8 +64,10 @@ struct OverlayItem {
     // Screen-pixel rectangle outside which nothing of the item shows (scroll viewports).
     std::optional<PixelRect> clip;
 
-    // Quad: a sprite name (resources/sprites/<name>.png), or empty for a plain colour.
+    // Quad: a sprite name (resources/sprites/<name>.png), or empty for a plain colour; with
+    // preserveAspect the sprite keeps its proportions, centred in rect.
     std::string sprite;
+    bool preserveAspect = false;
 
     // Text: UTF-8, '\n' breaks lines; fontSize is the line's em size in the item's units.
     std::string text;

@@ -139,6 +139,19 @@ IntRect ToPixels(const PixelRect& r, const PixelRect& bounds) {
             GLsizei(std::max(0.0f, y1 - y0))};
 }
 
+// The largest rectangle of the given proportions (width / height) centred in r.
+PixelRect FitAspect(const PixelRect& r, float aspect) {
+    if (!(aspect > 0) || !(r.height > 0)) {
+        return r;
+    }
+    if (r.width / r.height > aspect) {
+        const float width = r.height * aspect;
+        return {r.x + (r.width - width) / 2, r.y, width, r.height};
+    }
+    const float height = r.width / aspect;
+    return {r.x, r.y + (r.height - height) / 2, r.width, height};
+}
+
 GLint Uniform(GLuint program, const char* name) {
     return glGetUniformLocation(program, name);
 }
@@ -532,18 +545,22 @@ void GlRenderer::DrawOverlay(const RenderFrame& frame, const Letterbox& letterbo
         auto corner = [&](float x, float y) { return Vec2(item.transform * Vec4(x, y, 0, 1)); };
         overlayVertices_.clear();
         if (item.kind == OverlayItem::Kind::Quad) {
-            const PixelRect& r = item.rect;
+            PixelRect r = item.rect;
+            if (item.sprite.empty()) {
+                glUniform1i(overlayUniforms_.mode, 0);
+            } else {
+                const gl::SpriteCache::Sprite& sprite = sprites_->Get(item.sprite);
+                glUniform1i(overlayUniforms_.mode, 1);
+                glBindTexture(GL_TEXTURE_2D, sprite.texture);
+                if (item.preserveAspect) {
+                    r = FitAspect(r, float(sprite.width) / float(sprite.height));
+                }
+            }
             const OverlayVertex bl{corner(r.x, r.y), {0, 1}},
                 br{corner(r.x + r.width, r.y), {1, 1}};
             const OverlayVertex tr{corner(r.x + r.width, r.y + r.height), {1, 0}};
             const OverlayVertex tl{corner(r.x, r.y + r.height), {0, 0}};
             overlayVertices_.insert(overlayVertices_.end(), {bl, br, tr, bl, tr, tl});
-            if (item.sprite.empty()) {
-                glUniform1i(overlayUniforms_.mode, 0);
-            } else {
-                glUniform1i(overlayUniforms_.mode, 1);
-                glBindTexture(GL_TEXTURE_2D, sprites_->Texture(item.sprite));
-            }
         } else {
             const float scale = glm::length(Vec3(item.transform[1])) * letterbox.scale();
             gl::Font& font = item.bold ? *boldFont_ : *font_;

@@ -54,37 +54,37 @@ SpriteCache::SpriteCache(std::string folder) : folder_(std::move(folder)) {
                                        std::uint8_t(magenta ? 255 : 0), 255};
         std::copy(value, value + 4, checker + i * 4);
     }
-    placeholder_ = MakeTexture(4, 4, checker, GL_NEAREST);
+    placeholder_ = {MakeTexture(4, 4, checker, GL_NEAREST), 1, 1};
 }
 
 SpriteCache::~SpriteCache() {
-    for (auto& [name, texture] : textures_) {
-        if (texture != placeholder_) {
-            glDeleteTextures(1, &texture);
+    for (auto& [name, sprite] : sprites_) {
+        if (sprite.texture != placeholder_.texture) {
+            glDeleteTextures(1, &sprite.texture);
         }
     }
-    glDeleteTextures(1, &placeholder_);
+    glDeleteTextures(1, &placeholder_.texture);
 }
 
-unsigned int SpriteCache::Texture(const std::string& name) {
-    if (auto found = textures_.find(name); found != textures_.end()) {
+const SpriteCache::Sprite& SpriteCache::Get(const std::string& name) {
+    if (auto found = sprites_.find(name); found != sprites_.end()) {
         return found->second;
     }
-    GLuint texture = placeholder_;
+    Sprite sprite = placeholder_;
     if (!IsSafeName(name)) {
         Log::Warning("sprite '" + name + "' is not a valid sprite name; drawing a placeholder");
     } else {
         std::string error;
         const std::string path = folder_ + "/" + name + ".png";
         if (std::optional<Image> image = LoadPng(path, error)) {
-            texture = MakeTexture(image->width, image->height, image->rgba.data(), GL_LINEAR);
+            sprite = {MakeTexture(image->width, image->height, image->rgba.data(), GL_LINEAR),
+                      image->width, image->height};
         } else {
             Log::Warning("sprite '" + name + "' cannot be loaded (" + error +
                          "); drawing a placeholder");
         }
     }
-    textures_.emplace(name, texture);
-    return texture;
+    return sprites_.emplace(name, sprite).first->second;
 }
 
 }  // namespace engine::gl

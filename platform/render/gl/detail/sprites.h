@@ -16,13 +16,18 @@ public:
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
-    unsigned int Texture(const std::string& name);
-    unsigned int placeholder() const { return placeholder_; }
+    struct Sprite {
+        unsigned int texture = 0;
+        int width = 1;
+        int height = 1;
+    };
+
+    const Sprite& Get(const std::string& name);
 
 private:
     std::string folder_;
-    unsigned int placeholder_ = 0;
-    std::unordered_map<std::string, unsigned int> textures_;
+    Sprite placeholder_;
+    std::unordered_map<std::string, Sprite> sprites_;
 };
 
 }  // namespace engine::gl

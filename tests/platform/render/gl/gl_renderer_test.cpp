@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -284,6 +287,57 @@ TEST_P(GlRendererTest, DrawsTheSceneWhereTheCameraPutsIt) {
     const std::optional<Image> saved = LoadPng(path, error);
     ASSERT_TRUE(saved) << error;
     EXPECT_EQ(saved->rgba, image->rgba);
+}
+
+TEST_P(GlRendererTest, SpritesKeepTheirOrientationAndProportions) {
+    // 4 x 2 pixels: red and green on top, blue and white below, each colour two pixels wide.
+    Image art{4, 2, {}};
+    const std::uint8_t top[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    const std::uint8_t bottom[] = {0,   0,   255, 255, 0,   0,   255, 255,
+                                   255, 255, 255, 255, 255, 255, 255, 255};
+    art.rgba.assign(std::begin(top), std::end(top));
+    art.rgba.insert(art.rgba.end(), std::begin(bottom), std::end(bottom));
+    const std::string folder = ::testing::TempDir() + "sprites_" + Name(GetParam());
+    std::filesystem::create_directories(folder + "/ui");
+    std::string error;
+    ASSERT_TRUE(SavePng(art, folder + "/ui/flag.png", error)) << error;
+    options_.gl.spriteFolder = folder;
+    std::unique_ptr<Renderer> renderer = Open();
+    if (!skipped_.empty()) {
+        GTEST_SKIP() << skipped_;
+    }
+    ASSERT_NE(renderer, nullptr);
+
+    RenderFrame frame;
+    frame.overlay.push_back(OverlayItem::Quad({0, 0, 1080, 1920}, Color(0, 0, 0, 1)));
+    OverlayItem flag = OverlayItem::Quad({140, 760, 800, 800}, Color(1, 1, 1, 1), "ui/flag");
+    flag.preserveAspect = true;  // 800 x 400, centred: 960 to 1360
+    frame.overlay.push_back(flag);
+    renderer->Draw(frame);
+    const std::optional<Image> image = renderer->Capture(error);
+    ASSERT_TRUE(image) << error;
+    const Letterbox letterbox(Vec2(float(image->width), float(image->height)));
+    auto at = [&](float x, float y) {
+        const Vec2 w = letterbox.ScreenToWindow({x, y});
+        return Around(*image, int(w.x), int(w.y));
+    };
+    struct Spot {
+        const char* what;
+        float x, y;
+        Rgb expected;
+    };
+    const Spot spots[] = {
+        {"upper left", 340, 1260, {255, 0, 0}},
+        {"upper right", 740, 1260, {0, 255, 0}},
+        {"lower left", 340, 1060, {0, 0, 255}},
+        {"lower right", 740, 1060, {255, 255, 255}},
+        {"above the kept proportions", 540, 1460, {0, 0, 0}},
+        {"below them", 540, 860, {0, 0, 0}},
+    };
+    for (const Spot& spot : spots) {
+        EXPECT_TRUE(Near(at(spot.x, spot.y), spot.expected, 8))
+            << spot.what << " " << Describe(at(spot.x, spot.y));
+    }
 }
 
 TEST_P(GlRendererTest, ScreenshotBeforeAnyFrameSaysSo) {
