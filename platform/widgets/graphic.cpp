@@ -40,7 +40,8 @@ void Text::RegisterType() {
         .Field("fontSize", &Text::fontSize_)
         .Field("alignment", &Text::alignment_)
         .Field("font", &Text::font_)
-        .Field("bold", &Text::bold_);
+        .Field("bold", &Text::bold_)
+        .Field("wrap", &Text::wrap_);
 }
 
 }  // namespace engine

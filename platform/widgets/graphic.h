@@ -82,6 +82,9 @@ public:
     void SetFont(std::string font) { font_ = std::move(font); }
     bool bold() const { return bold_; }
     void SetBold(bool bold) { bold_ = bold; }
+    // Lines break at spaces to fit the width; otherwise they run on.
+    bool wrap() const { return wrap_; }
+    void SetWrap(bool wrap) { wrap_ = wrap; }
 
     static void RegisterType();
 
@@ -91,6 +94,7 @@ private:
     TextAnchor alignment_ = TextAnchor::UpperLeft;
     std::string font_;
     bool bold_ = false;
+    bool wrap_ = true;
 };
 
 }  // namespace engine

@@ -43,11 +43,13 @@ void AppendOverlay(const std::vector<WidgetDrawItem>& items, RenderFrame& frame)
             out.clip = ToPixelRect(*item.clip);
         }
         out.sprite = item.sprite;
+        out.preserveAspect = item.preserveAspect;
         out.text = item.text;
         out.fontSize = item.fontSize;
         out.horizontal = Horizontal(item.alignment);
         out.vertical = Vertical(item.alignment);
         out.bold = item.bold;
+        out.wrap = item.wrap;
         frame.overlay.push_back(std::move(out));
     }
 }

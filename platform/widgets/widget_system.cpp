@@ -221,6 +221,7 @@ void WidgetSystem::CollectDrawItems(std::vector<WidgetDrawItem>& out) const {
             item.alignment = text->alignment();
             item.font = text->font();
             item.bold = text->bold();
+            item.wrap = text->wrap();
         } else if (auto* image = dynamic_cast<const UiImage*>(v.graphic)) {
             item.kind = WidgetDrawItem::Kind::Image;
             item.sprite = image->sprite();

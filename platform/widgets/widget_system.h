@@ -42,6 +42,7 @@ struct WidgetDrawItem {
     TextAnchor alignment = TextAnchor::UpperLeft;
     std::string font;
     bool bold = false;
+    bool wrap = true;   // Text: break lines at spaces to fit the width
     int sortOrder = 0;  // of the root canvas
 };
 

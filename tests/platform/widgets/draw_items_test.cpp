@@ -93,17 +93,21 @@ TEST(DrawItems, ReachTheRenderedFrameAsOverlayItems) {
     SceneObject& canvas = w.AddCanvas("Canvas");
     SceneObject& view = w.AddWidget("View", canvas, At(100, 100, 200, 300));
     view.AddComponent<RectMask>();
-    w.AddImage("Icon", view, At(0, 0, 50, 50)).SetSprite("star");
+    UiImage& icon = w.AddImage("Icon", view, At(0, 0, 50, 50));
+    icon.SetSprite("star");
+    icon.SetPreserveAspect(true);
     Text& label = w.AddWidget("Label", view, At(0, 60, 200, 40)).AddComponent<Text>();
     label.SetText("3 - C");
     label.SetAlignment(TextAnchor::LowerRight);
     label.SetBold(true);
+    label.SetWrap(false);
     w.world.RunFrame();
 
     const auto& overlay = render.frame().overlay;
     ASSERT_EQ(overlay.size(), 2u);
     EXPECT_EQ(overlay[0].kind, OverlayItem::Kind::Quad);
     EXPECT_EQ(overlay[0].sprite, "star");
+    EXPECT_TRUE(overlay[0].preserveAspect);
     EXPECT_EQ(overlay[0].rect, (PixelRect{0, 0, 50, 50}));  // pivot at its lower left
     Vec4 corner = overlay[0].transform * Vec4(0, 0, 0, 1);
     EXPECT_EQ(Vec2(corner.x, corner.y), Vec2(100, 100));
@@ -113,6 +117,7 @@ TEST(DrawItems, ReachTheRenderedFrameAsOverlayItems) {
     EXPECT_EQ(overlay[1].horizontal, HorizontalAlign::Right);
     EXPECT_EQ(overlay[1].vertical, VerticalAlign::Bottom);
     EXPECT_TRUE(overlay[1].bold);
+    EXPECT_FALSE(overlay[1].wrap);
 }
 
 }  // namespace
