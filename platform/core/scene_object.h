@@ -63,6 +63,7 @@ public:
     // The first component of type T (or derived from it), or nullptr.
     template <class T>
     T* GetComponent() const {
+        static_assert(!std::is_same_v<T, Transform>, "the transform is built in: use transform()");
         for (Component* component : components_) {
             if (auto* match = dynamic_cast<T*>(component)) {
                 return match;
