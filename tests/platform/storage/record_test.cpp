@@ -8,6 +8,8 @@
 
 #include "platform/storage/files.h"
 
+#include "tests/support/save_vectors.h"
+
 namespace engine::storage {
 namespace {
 
@@ -58,32 +60,20 @@ std::string SaveText(const std::string& stem) {
 }
 
 TEST(Record, WritesFieldsInTheirOrderExactlyAsOtherReadersExpect) {
-    Progress fresh;
-    fresh.firstTime = "12/23/2026 03:39:42";
-    fresh.skins = {"Boy"};
-    EXPECT_EQ(WriteRecord(fresh), SaveText("01-fresh-level1"));
-
-    Progress three{
-        48210, 57, 913, "07/04/2026 18:05:09", {"Boy", "Ninja", "Zo\xc3\xab \xf0\x9f\x90\xb1"}, 2};
-    EXPECT_EQ(WriteRecord(three), SaveText("02-level57-three-skins"));
+    for (const auto& save : testing_support::SavedProfiles()) {
+        const std::string text = SaveText(save.stem);
+        // Files with their keys in another order or extra keys are not what this writer makes.
+        if (text.starts_with(R"({"nCoins":)") && text.find("bonus") == std::string::npos) {
+            EXPECT_EQ(WriteRecord(testing_support::ToRecord<Progress>(save)), text) << save.stem;
+        }
+    }
 }
 
 TEST(Record, ReadsKeysInAnyOrderAndIgnoresUnknownOnes) {
-    const std::pair<std::string, Progress> cases[] = {
-        {"02-level57-three-skins",
-         {48210,
-          57,
-          913,
-          "07/04/2026 18:05:09",
-          {"Boy", "Ninja", "Zo\xc3\xab \xf0\x9f\x90\xb1"},
-          2}},
-        {"03-negative-coins", {-250, 3, 12, "01/05/2027 00:00:00", {"Boy", "Girl"}, 1}},
-        {"04-current-skin-out-of-range", {120, 8, 40, "11/30/2026 23:59:59", {"Boy"}, 5}},
-        {"05-keys-reordered", {999, 12, 77, "03/15/2027 12:00:00", {"Girl", "Boy"}, 0}},
-        {"06-extra-unknown-key", {10, 2, 3, "12/24/2026 08:15:30", {"Boy"}, 0}},
-    };
-    for (const auto& [stem, expected] : cases) {
-        EXPECT_EQ(ReadRecord<Progress>(SaveText(stem)), expected) << stem;
+    for (const auto& save : testing_support::SavedProfiles()) {
+        EXPECT_EQ(ReadRecord<Progress>(SaveText(save.stem)),
+                  testing_support::ToRecord<Progress>(save))
+            << save.stem;
     }
 }
 

@@ -1,0 +1,118 @@
+// The in-game event bus: announcements are queued and handed to the subscribers of their type on
+// the bus's own per-frame update, one event per frame, in the order they were announced.
+#pragma once
+
+#include <any>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+
+#include "game/frame/singleton.h"
+
+namespace Corvane {
+
+enum class EventType : std::int32_t {
+    IapPurchased = 0,
+    ProfileReloaded = 1,
+    CharacterSkinChanged = 2,
+    ThemeChanged = 3,
+    CoinAmountChanged = 4,
+    KeyAmountChanged = 5,
+    LevelComplete = 6,
+    RestartLevel = 7,
+    VipChanged = 8,
+    ConfigsLoaded = 9,
+    AvaibleItem = 10,
+    NewItem = 11,
+    LevelPregressChanged = 12,
+    ShowBackgroundGameplay = 13,
+    BuyCharacter = 14,
+};
+inline constexpr int kEventTypeCount = 15;
+
+// The payload of an event: any value (a shared_ptr for an object), or none when empty.
+using EventData = std::any;
+
+class EventManager : public Singleton<EventManager> {
+public:
+    class Event {
+    public:
+        Event(EventType type, EventData data) : type_(type), data_(std::move(data)) {}
+        EventType Type() const { return type_; }
+        const EventData& Data() const { return data_; }
+
+    private:
+        EventType type_;
+        EventData data_;
+    };
+
+    // A subscriber: a receiver's operation, or a free function. Two callbacks are equal when they
+    // name the same receiver and operation (or the same function). A receiver that is a component
+    // is held weakly: once it is destroyed its subscriptions are dropped instead of called.
+    class Callback {
+    public:
+        template <class R>
+        Callback(R& receiver, void (R::*operation)(const EventData&))
+            : receiver_(&receiver),
+              type_(typeid(R)),
+              call_(
+                  [&receiver, operation](const EventData& data) { (receiver.*operation)(data); }) {
+            static_assert(sizeof(operation) <= sizeof(operation_));
+            std::memcpy(operation_.data(), &operation, sizeof(operation));
+            if constexpr (std::is_base_of_v<engine::Component, R>) {
+                component_ = engine::Ref<engine::Component>(&receiver);
+                held_ = true;
+            }
+        }
+        Callback(void (*function)(const EventData&))
+            : receiver_(nullptr), type_(typeid(void)), call_(function) {
+            std::memcpy(operation_.data(), &function, sizeof(function));
+        }
+
+        bool operator==(const Callback& other) const {
+            return receiver_ == other.receiver_ && type_ == other.type_ &&
+                   operation_ == other.operation_;
+        }
+        // False once a component receiver has been destroyed.
+        bool Alive() const { return !held_ || component_.get() != nullptr; }
+        void operator()(const EventData& data) const { call_(data); }
+
+    private:
+        const void* receiver_;
+        std::type_index type_;
+        std::array<unsigned char, 2 * sizeof(void*)> operation_{};
+        std::function<void(const EventData&)> call_;
+        engine::Ref<engine::Component> component_;
+        bool held_ = false;
+    };
+
+    EventManager();
+
+    // Adds `callback` to the subscribers of `type` unless it is there already. A type outside the
+    // enumeration throws std::out_of_range.
+    static void Subscribe(EventType type, const Callback& callback);
+    static void Unsubscribe(EventType type, const Callback& callback);
+    // Queues an event; nothing is delivered here.
+    static void Annouce(EventType type, EventData data = {});
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    static std::vector<Callback>& Slot(std::vector<std::vector<Callback>>& actions, EventType type);
+    // Delivers the event at the head of the queue, if any.
+    void Dispatch();
+
+    std::vector<std::vector<Callback>> _actions;
+    std::deque<Event> _events;
+};
+
+}  // namespace Corvane
