@@ -166,9 +166,7 @@ void World::ActivateLinked(SceneObject& root) {
             SceneObject* object = stack.back();
             stack.pop_back();
             for (Component* component : object->components_) {
-                for (auto& entry : systems_) {
-                    entry.system->OnComponentAdded(*component);
-                }
+                ForEachSystem([&](System& system) { system.OnComponentAdded(*component); });
             }
             for (Transform* child : object->transform_.children_) {
                 stack.push_back(&child->object());
@@ -183,9 +181,7 @@ void World::ActivateLinked(SceneObject& root) {
 }
 
 void World::OnComponentAttached(Component& component) {
-    for (auto& entry : systems_) {
-        entry.system->OnComponentAdded(component);
-    }
+    ForEachSystem([&](System& system) { system.OnComponentAdded(component); });
     if (component.object_->activeInHierarchy_) {
         TurnOn(component);
     }
@@ -372,35 +368,25 @@ void World::RunFrame() {
     time.time += scaled;
     time.realtime = now;
 
-    for (auto& entry : systems_) {
-        entry.system->PollInput();
-    }
+    ForEachSystem([&](System& system) { system.PollInput(); });
 
     fixedAccumulator_ += scaled;
     while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime) {
         fixedAccumulator_ -= Time::kFixedDeltaTime;
         FixedUpdatePass();
     }
-    for (auto& entry : systems_) {
-        entry.system->AfterFixedSteps();
-    }
+    ForEachSystem([&](System& system) { system.AfterFixedSteps(); });
 
     StartPass();
     UpdatePass(lists_[Behaviour::kUpdateList], Behaviour::kUpdateList);
-    for (auto& entry : systems_) {
-        entry.system->AfterUpdate();
-    }
+    ForEachSystem([&](System& system) { system.AfterUpdate(); });
     RoutinePass(false);
     InvokePass();
-    for (auto& entry : systems_) {
-        entry.system->Tweens(time.deltaTime);
-    }
+    ForEachSystem([&](System& system) { system.Tweens(time.deltaTime); });
     UpdatePass(lists_[Behaviour::kLateList], Behaviour::kLateList);
 
     EndOfFrame();
-    for (auto& entry : systems_) {
-        entry.system->Render();
-    }
+    ForEachSystem([&](System& system) { system.Render(); });
     inFrame_ = false;
 }
 
@@ -409,9 +395,7 @@ void World::FixedUpdatePass() {
     time.fixedTime += Time::kFixedDeltaTime;
     time.inFixedStep = true;
     UpdatePass(lists_[Behaviour::kFixedList], Behaviour::kFixedList);
-    for (auto& entry : systems_) {
-        entry.system->FixedStep(Time::kFixedDeltaTime);
-    }
+    ForEachSystem([&](System& system) { system.FixedStep(Time::kFixedDeltaTime); });
     RoutinePass(true);
     time.inFixedStep = false;
 }
@@ -467,9 +451,7 @@ void World::EndOfFrame() {
     if (quitRequested_ && !quitDone_) {
         DispatchQuit();
     }
-    for (auto& entry : systems_) {
-        entry.system->EndOfFrame();
-    }
+    ForEachSystem([&](System& system) { system.EndOfFrame(); });
     CompactObjects();
 }
 
@@ -578,9 +560,7 @@ void World::CallDestroyHooks(SceneObject& root) {
             }
         }
         for (SceneObject* object : tree) {
-            for (auto& entry : systems_) {
-                entry.system->OnObjectDestroyed(*object);
-            }
+            ForEachSystem([&](System& system) { system.OnObjectDestroyed(*object); });
         }
     }
 }
@@ -608,9 +588,7 @@ void World::RetireComponent(Component& component) {
         StopRoutinesOf(*behaviour);
         CancelInvokesOf(*behaviour);
     }
-    for (auto& entry : systems_) {
-        entry.system->OnComponentRemoved(component);
-    }
+    ForEachSystem([&](System& system) { system.OnComponentRemoved(component); });
     component.flags_ |= Component::kFreed;
 }
 

@@ -176,6 +176,15 @@ public:
     bool IsInvoking(const Behaviour& owner, std::string_view operation) const;
 
 private:
+    // By index: a system may be added from inside another system's hook (the first tween or
+    // animator made in a contact callback), which would invalidate iterators over the list.
+    template <class F>
+    void ForEachSystem(F&& visit) {
+        for (std::size_t i = 0; i < systems_.size(); ++i) {
+            visit(*systems_[i].system);
+        }
+    }
+
     friend class SceneObject;
     friend class Transform;
     friend class Behaviour;
