@@ -7,6 +7,7 @@
 
 #include "platform/sdk/sdk.h"
 
+#include "game/data/event_manager.h"
 #include "game/services/build_settings.h"
 
 namespace Corvane {
@@ -85,6 +86,8 @@ void Config::LoadConfigs() {
         GetConfigValue("first_interstitial_capping_time", firstInterstitialCappingTime_);
     bannerEnabled_ = GetConfigValue("banner_enabled", bannerEnabled_);
     cheatEnabled_ = GetConfigValue("cheat_enabled", cheatEnabled_);
+    EventManager::Annouce(EventType::ConfigsLoaded);
+    // Advertising would start here; the game has no advertising controller yet.
 }
 
 std::string Config::GetConfigValue(std::string_view key, const std::string& current) const {

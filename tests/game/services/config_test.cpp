@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "game/data/event_manager.h"
+
 #include "tests/game/services/services_fixture.h"
 
 namespace Corvane {
@@ -56,6 +58,19 @@ TEST_F(ConfigTest, RemoteTextsReplaceTheSettingsAndBadOnesKeepThem) {
     EXPECT_FALSE(Config::BannerEnabled());
     EXPECT_TRUE(Config::CheatEnabled());
     EXPECT_EQ(Config::AdNetworkId(), "abc123");
+}
+
+int announced = 0;
+void CountAnnouncement(const EventData&) {
+    ++announced;
+}
+
+TEST_F(ConfigTest, LoadingAnnouncesConfigsLoadedOnTheBus) {
+    announced = 0;
+    EventManager::Subscribe(EventType::ConfigsLoaded, &CountAnnouncement);
+    Config::Init();
+    world.RunFrames(3);
+    EXPECT_EQ(announced, 1);
 }
 
 struct FloatCase {
