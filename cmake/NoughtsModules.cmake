@@ -34,12 +34,16 @@ target_link_libraries(noughts_options INTERFACE Threads::Threads)
 
 set_property(GLOBAL PROPERTY NOUGHTS_PROGRAMS "")
 
-# The team's shared folder (test vectors) sits beside the main checkout, so a worktree one level
-# further down finds it one level further up.
-set(shared_default ${PROJECT_SOURCE_DIR}/../shared)
-if(NOT EXISTS ${shared_default} AND EXISTS ${PROJECT_SOURCE_DIR}/../../shared)
-    set(shared_default ${PROJECT_SOURCE_DIR}/../../shared)
-endif()
+# The team's shared folder (test vectors made by independent implementations) sits beside the main
+# checkout, or one level further up from a worktree. A clone elsewhere falls back to the copy of the
+# vectors kept in tests/fixtures/shared, so that the suite still runs every case.
+set(shared_default ${PROJECT_SOURCE_DIR}/tests/fixtures/shared)
+foreach(candidate ${PROJECT_SOURCE_DIR}/../shared ${PROJECT_SOURCE_DIR}/../../shared)
+    if(EXISTS ${candidate}/vectors)
+        set(shared_default ${candidate})
+        break()
+    endif()
+endforeach()
 set(NOUGHTS_SHARED_DIR ${shared_default} CACHE PATH "Shared folder with the test vectors")
 
 # noughts_platform_module(<target> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
