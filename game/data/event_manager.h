@@ -8,6 +8,8 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <string>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
@@ -77,9 +79,14 @@ public:
             std::memcpy(operation_.data(), &function, sizeof(function));
         }
 
+        // A component receiver is also told apart by its handle, so that a destroyed receiver's
+        // entry never matches a new component that happens to live at the same address.
         bool operator==(const Callback& other) const {
+            const engine::detail::Handle mine = component_.rawHandle();
+            const engine::detail::Handle theirs = other.component_.rawHandle();
             return receiver_ == other.receiver_ && type_ == other.type_ &&
-                   operation_ == other.operation_;
+                   operation_ == other.operation_ && mine.index == theirs.index &&
+                   mine.generation == theirs.generation;
         }
         // False once a component receiver has been destroyed.
         bool Alive() const { return !held_ || component_.get() != nullptr; }
@@ -97,22 +104,32 @@ public:
     EventManager();
 
     // Adds `callback` to the subscribers of `type` unless it is there already. A type outside the
-    // enumeration throws std::out_of_range.
+    // enumeration throws std::out_of_range. Once the application quits, these three do nothing.
     static void Subscribe(EventType type, const Callback& callback);
     static void Unsubscribe(EventType type, const Callback& callback);
     // Queues an event; nothing is delivered here.
     static void Annouce(EventType type, EventData data = {});
 
     void Awake() override;
+    // Delivers the event at the head of the queue, if any. A subscriber that throws ends that
+    // event's delivery; the error is logged here and the next event goes out on the next frame,
+    // so that one failing subscriber cannot stop the frame of every other component.
     void Update() override;
 
 private:
-    static std::vector<Callback>& Slot(std::vector<std::vector<Callback>>& actions, EventType type);
-    // Delivers the event at the head of the queue, if any.
+    // An empty slot is null. A delivery holds its slot's list, so a subscriber that subscribes or
+    // unsubscribes meanwhile changes a copy, and the event goes to the list as it was when its
+    // delivery began; without a delivery in progress, changes are made in place.
+    using Subscribers = std::shared_ptr<std::vector<Callback>>;
+
+    static Subscribers& SlotOf(std::vector<Subscribers>& actions, EventType type);
     void Dispatch();
 
-    std::vector<std::vector<Callback>> _actions;
+    std::vector<Subscribers> _actions;
     std::deque<Event> _events;
 };
+
+// The enumeration's name of `type` ("VipChanged"), or its number for a value outside it.
+std::string ToString(EventType type);
 
 }  // namespace Corvane

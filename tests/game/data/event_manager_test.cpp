@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/log.h"
 #include "platform/core/statics.h"
 #include "platform/core/world.h"
 
@@ -126,17 +127,19 @@ TEST_F(EventManagerTest, DestroyedReceiverIsDroppedInsteadOfCalled) {
     EXPECT_EQ(SeenAfterFrames(1), Seq{"kept:t"});
 }
 
-TEST_F(EventManagerTest, FailingSubscriberEndsThatDeliveryOnly) {
+TEST_F(EventManagerTest, FailingSubscriberEndsThatDeliveryAndTheFrameGoesOn) {
     EventManager::Subscribe(EventType::IapPurchased, Callback(&Throws));
     EventManager::Subscribe(EventType::IapPurchased, Callback(&Free));
     EventManager::Subscribe(EventType::ProfileReloaded, Callback(&Free));
     EventManager::Annouce(EventType::IapPurchased, std::string("first"));
     EventManager::Annouce(EventType::ProfileReloaded, std::string("second"));
-    EventManager& bus = *world.FindObjectOfType<EventManager>();
-    EXPECT_THROW(bus.Update(), std::runtime_error);
-    EXPECT_TRUE(Seen().empty());
-    bus.Update();
-    EXPECT_EQ(Seen(), Seq{"free:second"});
+    engine::LogCapture log;
+    EXPECT_TRUE(SeenAfterFrames(1).empty());
+    EXPECT_EQ(log.Count(engine::LogLevel::Error,
+                        "[EventManager] delivering IapPurchased failed: subscriber failed"),
+              1u);
+    EXPECT_EQ(SeenAfterFrames(1), Seq{"free:second"});
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(EventManagerTest, TypeOutsideTheEnumerationIsRefused) {
@@ -145,10 +148,57 @@ TEST_F(EventManagerTest, TypeOutsideTheEnumerationIsRefused) {
         EXPECT_THROW(EventManager::Subscribe(type, Callback(&Free)), std::out_of_range) << number;
         EXPECT_THROW(EventManager::Unsubscribe(type, Callback(&Free)), std::out_of_range) << number;
     }
+    EventManager::Subscribe(EventType::NewItem, Callback(&Free));
     EventManager::Annouce(static_cast<EventType>(15));
-    EventManager& bus = *world.FindObjectOfType<EventManager>();
-    EXPECT_THROW(bus.Update(), std::out_of_range);
-    EXPECT_NO_THROW(bus.Update()) << "the faulty event was consumed";
+    EventManager::Annouce(EventType::NewItem);
+    engine::LogCapture log;
+    world.RunFrame();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "delivering EventType(15) failed: event type 15 is outside"));
+    EXPECT_EQ(SeenAfterFrames(1), Seq{"free:none"}) << "the faulty event was consumed";
+}
+
+// Subscribers that change the subscriptions of the type being delivered.
+class Rewirer : public engine::Behaviour {
+public:
+    void Late(const EventData& data) { Seen().push_back("late:" + Describe(data)); }
+    void AddLateAndLeave(const EventData& data) {
+        Seen().push_back("rewire:" + Describe(data));
+        EventManager::Subscribe(EventType::LevelComplete, Callback(*this, &Rewirer::Late));
+        EventManager::Unsubscribe(EventType::LevelComplete,
+                                  Callback(*this, &Rewirer::AddLateAndLeave));
+        EventManager::Unsubscribe(EventType::LevelComplete, Callback(&Free));
+    }
+};
+
+TEST_F(EventManagerTest, ChangesDuringADeliveryApplyFromTheNextEvent) {
+    Rewirer& rewirer = world.CreateObject("rewirer").AddComponent<Rewirer>();
+    EventManager::Subscribe(EventType::LevelComplete, Callback(rewirer, &Rewirer::AddLateAndLeave));
+    EventManager::Subscribe(EventType::LevelComplete, Callback(&Free));
+    EventManager::Annouce(EventType::LevelComplete, std::string("1"));
+    EventManager::Annouce(EventType::LevelComplete, std::string("2"));
+    EXPECT_EQ(SeenAfterFrames(2), (Seq{"rewire:1", "free:1", "late:2"}));
+}
+
+TEST_F(EventManagerTest, AfterQuitTheBusIsGoneAndItsOperationsDoNothing) {
+    EventManager::Subscribe(EventType::VipChanged, Callback(&Free));
+    world.Quit();
+    world.RunFrame();
+    engine::LogCapture log;
+    EventManager::Annouce(EventType::VipChanged);
+    EventManager::Subscribe(EventType::VipChanged, Callback(&Free));
+    EventManager::Unsubscribe(EventType::VipChanged, Callback(&Free));
+    EXPECT_TRUE(SeenAfterFrames(2).empty());
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "'Corvane.EventManager' already destroyed"), 3u);
+}
+
+TEST(EventType, NamesItsFifteenValuesInOrder) {
+    EXPECT_EQ(ToString(EventType::IapPurchased), "IapPurchased");
+    EXPECT_EQ(ToString(EventType::AvaibleItem), "AvaibleItem");
+    EXPECT_EQ(static_cast<int>(EventType::AvaibleItem), 10);
+    EXPECT_EQ(ToString(EventType::BuyCharacter), "BuyCharacter");
+    EXPECT_EQ(static_cast<int>(EventType::BuyCharacter), kEventTypeCount - 1);
+    EXPECT_EQ(ToString(static_cast<EventType>(-3)), "EventType(-3)");
 }
 
 }  // namespace
