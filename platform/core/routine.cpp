@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/detail/routine_record.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/core/world.h"
@@ -235,7 +236,7 @@ void World::InvokePass() {
         } else {
             invokes_[i].cancelled = true;
         }
-        TypeRegistry::Call(*owner, operation);
+        GuardedCall(*owner, operation, [&] { TypeRegistry::Call(*owner, operation); });
     }
     std::erase_if(invokes_, [](const Invocation& invocation) { return invocation.cancelled; });
 }

@@ -8,6 +8,7 @@
 #include "platform/core/application.h"
 #include "platform/core/detail/routine_record.h"
 #include "platform/core/detail/template_data.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 
@@ -246,7 +247,7 @@ void World::TurnOn(Component& component) {
     }
     if (!(component.flags_ & Component::kAwoken)) {
         component.flags_ |= Component::kAwoken;
-        component.Awake();
+        GuardedCall(component, "Awake", [&] { component.Awake(); });
         if (!component.object_->activeInHierarchy_) {
             return;
         }
@@ -265,7 +266,7 @@ void World::TurnOn(Component& component) {
             startQueue_.push_back(behaviour);
         }
     }
-    component.OnEnable();
+    GuardedCall(component, "OnEnable", [&] { component.OnEnable(); });
 }
 
 void World::TurnOff(Component& component, bool objectGoingInactive) {
@@ -281,7 +282,7 @@ void World::TurnOff(Component& component, bool objectGoingInactive) {
             StopRoutinesOf(*behaviour);
         }
     }
-    component.OnDisable();
+    GuardedCall(component, "OnDisable", [&] { component.OnDisable(); });
 }
 
 void World::ParentChanged(SceneObject& object, bool wasActive) {
@@ -413,7 +414,7 @@ void World::StartPass() {
             continue;
         }
         behaviour->flags_ |= Component::kStarted;
-        behaviour->Start();
+        GuardedCall(*behaviour, "Start", [&] { behaviour->Start(); });
     }
 }
 
@@ -427,13 +428,13 @@ void World::UpdatePass(HookList& list, int which) {
         }
         switch (which) {
             case Behaviour::kFixedList:
-                behaviour->FixedUpdate();
+                GuardedCall(*behaviour, "FixedUpdate", [&] { behaviour->FixedUpdate(); });
                 break;
             case Behaviour::kUpdateList:
-                behaviour->Update();
+                GuardedCall(*behaviour, "Update", [&] { behaviour->Update(); });
                 break;
             default:
-                behaviour->LateUpdate();
+                GuardedCall(*behaviour, "LateUpdate", [&] { behaviour->LateUpdate(); });
                 break;
         }
     }
@@ -581,7 +582,7 @@ void World::RetireComponent(Component& component) {
     }
     if (component.flags_ & Component::kAwoken) {
         component.flags_ &= ~Component::kAwoken;
-        component.OnDestroy();
+        GuardedCall(component, "OnDestroy", [&] { component.OnDestroy(); });
     }
     // OnDestroy may have started a routine or a delayed call; they go too.
     if (Behaviour* behaviour = component.AsBehaviour()) {
@@ -680,7 +681,7 @@ void World::DispatchQuit() {
     quitDone_ = true;
     for (const Ref<Component>& component : LiveComponents()) {
         if (Component* c = component.get()) {
-            c->OnApplicationQuit();
+            GuardedCall(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
         }
     }
 }
@@ -692,7 +693,7 @@ void World::SetPaused(bool paused) {
     paused_ = paused;
     for (const Ref<Component>& component : LiveComponents()) {
         if (Component* c = component.get()) {
-            c->OnApplicationPause(paused);
+            GuardedCall(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
         }
     }
 }
@@ -808,6 +809,10 @@ SceneObject& Instantiate(const SceneObject& original, Transform* parent) {
 }
 void DontDestroyOnLoad(SceneObject& object) {
     World::Current().DontDestroyOnLoad(object);
+}
+
+void ReportHookFailure(const Component& component, std::string_view hook, std::string_view what) {
+    Log::Error(std::string(hook) + " of " + component.name() + " failed: " + std::string(what));
 }
 
 }  // namespace engine

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,50 @@ TEST_F(LifecycleTest, WorldTeardownDestroysEverything) {
     EXPECT_EQ(&World::Current(), &world);
     EXPECT_EQ(Take(), (Lines{"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnDestroy"}));
 }
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Throws from the hook named in `failing`, and counts the calls it got.
+struct Faulty : Behaviour {
+    explicit Faulty(std::string hook) : failing(std::move(hook)) {}
+    std::string failing;
+    int updates = 0;
+    void Fail(const char* hook) {
+        if (failing == hook)
+            throw std::runtime_error(std::string("broken ") + hook);
+    }
+    void Awake() override { Fail("Awake"); }
+    void Start() override { Fail("Start"); }
+    void Update() override {
+        ++updates;
+        Fail("Update");
+    }
+    void OnDestroy() override { Fail("OnDestroy"); }
+};
+
+class HookFailure : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HookFailure, IsLoggedAndTheFrameGoesOn) {
+    Statics::ResetAll();
+    World world;
+    LogCapture log;
+    auto& broken = world.CreateObject("Broken").AddComponent<Faulty>(GetParam());
+    auto& healthy = world.CreateObject("Healthy").AddComponent<Faulty>("");
+    world.RunFrames(2);
+    world.Destroy(broken.object());
+    world.RunFrame();
+    EXPECT_EQ(healthy.updates, 3);
+    EXPECT_EQ(log.Count(LogLevel::Error, GetParam() + " of Broken failed: broken " + GetParam()),
+              GetParam() == "Update" ? 3u : 1u);
+    EXPECT_FALSE(world.inFrame());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hooks, HookFailure,
+                         ::testing::Values("Awake", "Start", "Update", "OnDestroy"));
 
 }  // namespace
 }  // namespace engine
