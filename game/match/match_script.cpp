@@ -1,0 +1,321 @@
+#include "game/match/match_script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/graphic.h"
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const std::size_t start = line.find_first_not_of(" \t\r", i);
+        if (start == std::string_view::npos) {
+            break;
+        }
+        const std::size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
+        words.push_back(line.substr(start, end - start));
+        i = end;
+    }
+    return words;
+}
+
+// Reads the arguments of one line; every fault names the script, the line and the argument.
+class Arguments {
+public:
+    Arguments(std::string_view script, int line, std::string_view text,
+              std::vector<std::string_view> words)
+        : script_(script), line_(line), text_(text), words_(std::move(words)) {}
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        std::ostringstream message;
+        message << script_ << ":" << line_ << ": " << what << " (in \"" << text_ << "\")";
+        throw MatchScriptError(message.str(), line_);
+    }
+
+    // The command takes between `least` and `most` arguments.
+    void Expect(std::size_t least, std::size_t most) const {
+        const std::size_t given = words_.size() - 1;
+        if (given < least) {
+            Fail(std::string(words_[0]) + " needs " + std::to_string(least) + " argument" +
+                 (least == 1 ? "" : "s"));
+        }
+        if (given > most) {
+            Fail("unexpected \"" + std::string(words_[most + 1]) + "\"");
+        }
+    }
+
+    bool Has(std::size_t index) const { return index < words_.size(); }
+    std::string_view Word(std::size_t index) const { return words_[index]; }
+
+    float Number(std::size_t index, const char* what) const {
+        const std::string_view word = words_[index];
+        double value = 0.0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
+            Fail(std::string(what) + " must be a number, not \"" + std::string(word) + "\"");
+        }
+        return static_cast<float>(value);
+    }
+
+    int Whole(std::size_t index, const char* what, int least, int most) const {
+        const std::string_view word = words_[index];
+        long long value = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc() || end != word.data() + word.size()) {
+            Fail(std::string(what) + " must be a whole number, not \"" + std::string(word) + "\"");
+        }
+        if (value < least || value > most) {
+            Fail(std::string(what) + " must be " +
+                 (most == INT32_MAX
+                      ? "at least " + std::to_string(least)
+                      : "between " + std::to_string(least) + " and " + std::to_string(most)) +
+                 ", not " + std::to_string(value));
+        }
+        return static_cast<int>(value);
+    }
+
+    engine::Vec2 Point(std::size_t index) const {
+        return {Number(index, "x"), Number(index + 1, "y")};
+    }
+
+private:
+    std::string_view script_;
+    int line_;
+    std::string_view text_;
+    std::vector<std::string_view> words_;
+};
+
+MatchCommand ParseLine(const Arguments& args, std::string_view verb) {
+    using Kind = MatchCommand::Kind;
+    MatchCommand command;
+    if (verb == "wait") {
+        args.Expect(1, 1);
+        command.kind = Kind::Wait;
+        command.frames = args.Whole(1, "the number of frames", 0, INT32_MAX);
+    } else if (verb == "press" || verb == "move") {
+        args.Expect(2, 2);
+        command.kind = verb == "press" ? Kind::Press : Kind::Move;
+        command.from = args.Point(1);
+    } else if (verb == "release") {
+        args.Expect(0, 0);
+        command.kind = Kind::Release;
+    } else if (verb == "drag") {
+        args.Expect(4, 5);
+        command.kind = Kind::Drag;
+        command.from = args.Point(1);
+        command.to = args.Point(3);
+        command.frames = args.Has(5) ? args.Whole(5, "the number of frames", 1, INT32_MAX)
+                                     : MatchScript::kDefaultDragFrames;
+    } else if (verb == "shoot") {
+        args.Expect(1, 1);
+        command.kind = Kind::Shoot;
+        command.cell = args.Whole(1, "the cell", 0, 8);
+    } else if (verb == "key") {
+        args.Expect(1, 1);
+        command.kind = Kind::Key;
+        const std::optional<engine::Key> key = engine::KeyFromName(args.Word(1));
+        if (!key) {
+            args.Fail("unknown key \"" + std::string(args.Word(1)) + "\"");
+        }
+        command.key = *key;
+    } else if (verb == "click") {
+        args.Expect(1, 1);
+        command.kind = Kind::Click;
+        command.object = std::string(args.Word(1));
+    } else {
+        args.Fail("unknown command \"" + std::string(verb) + "\"");
+    }
+    return command;
+}
+
+// Where a drag of `frames` frames is after `step` of them.
+engine::Vec2 Along(engine::Vec2 from, engine::Vec2 to, int step, int frames) {
+    return from + (to - from) * (static_cast<float>(step) / static_cast<float>(frames));
+}
+
+engine::Button* FindButton(std::string_view name) {
+    for (engine::SceneObject* object : engine::World::Current().objects()) {
+        if (object != nullptr && !object->IsDestroyed() && object->name() == name) {
+            if (engine::Button* button = object->GetComponent<engine::Button>()) {
+                return button;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+MatchScript MatchScript::Parse(std::string_view text, std::string_view name) {
+    MatchScript script;
+    script.name_ = std::string(name);
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        ++lineNumber;
+        start = end + 1;
+        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
+            line = line.substr(0, hash);
+        }
+        std::vector<std::string_view> words = Words(line);
+        if (words.empty()) {
+            continue;
+        }
+        const std::string_view verb = words[0];
+        const Arguments args(name, lineNumber, line, std::move(words));
+        MatchCommand command = ParseLine(args, verb);
+        command.line = lineNumber;
+        command.text = std::string(line.substr(line.find_first_not_of(" \t")));
+        while (!command.text.empty() &&
+               (command.text.back() == ' ' || command.text.back() == '\t' ||
+                command.text.back() == '\r')) {
+            command.text.pop_back();
+        }
+        script.commands_.push_back(std::move(command));
+    }
+    return script;
+}
+
+MatchScript MatchScript::Load(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw MatchScriptError(path.string() + ": cannot be read", 0);
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return Parse(text.str(), path.string());
+}
+
+MatchScriptPlayer::MatchScriptPlayer(MatchScript script, ShotAimer& aimer)
+    : script_(std::move(script)), aimer_(&aimer) {}
+
+void MatchScriptPlayer::Fail(const MatchCommand& command, const std::string& what) const {
+    throw MatchScriptError(script_.name() + ":" + std::to_string(command.line) + ": " + what +
+                               " (in \"" + command.text + "\")",
+                           command.line);
+}
+
+void MatchScriptPlayer::Poll(const engine::InputClock& now, std::vector<engine::InputEvent>& out) {
+    (void)now;
+    // Commands that take no frame of their own (a wait of 0) give way at once.
+    while (!finished()) {
+        const MatchCommand& command = script_.commands()[next_];
+        if (!started_) {
+            started_ = true;
+            if (onCommand) {
+                onCommand(command);
+            }
+        }
+        bool ended = false;
+        try {
+            ended = Step(command, out);
+        } catch (const MatchScriptError& error) {
+            error_ = error;
+            return;
+        }
+        if (!ended) {
+            return;
+        }
+        ++next_;
+        started_ = false;
+        step_ = 0;
+        waited_ = 0;
+        aimed_ = false;
+        // A command that played input this frame leaves the next one for the next frame.
+        if (!out.empty() || command.kind != MatchCommand::Kind::Wait) {
+            return;
+        }
+    }
+}
+
+bool MatchScriptPlayer::StepDrag(const MatchCommand& command, engine::Vec2 from, engine::Vec2 to,
+                                 std::vector<engine::InputEvent>& out) {
+    const int frames = command.kind == MatchCommand::Kind::Shoot ? MatchScript::kDefaultDragFrames
+                                                                 : command.frames;
+    if (step_ == 0) {
+        out.push_back(engine::InputEvent::Down(from));
+    } else if (step_ < frames) {
+        out.push_back(engine::InputEvent::Move(Along(from, to, step_, frames)));
+    } else {
+        out.push_back(engine::InputEvent::Move(to));
+        out.push_back(engine::InputEvent::Up(to));
+    }
+    ++step_;
+    return step_ > frames;
+}
+
+bool MatchScriptPlayer::Step(const MatchCommand& command, std::vector<engine::InputEvent>& out) {
+    using Kind = MatchCommand::Kind;
+    switch (command.kind) {
+        case Kind::Wait:
+            return step_++ >= command.frames;
+        case Kind::Press:
+            out.push_back(engine::InputEvent::Down(command.from));
+            return true;
+        case Kind::Move:
+            out.push_back(engine::InputEvent::Move(command.from));
+            return true;
+        case Kind::Release: {
+            engine::InputEvent up;
+            up.kind = engine::InputEvent::Kind::PointerUp;
+            up.hasPosition = false;
+            out.push_back(up);
+            return true;
+        }
+        case Kind::Drag:
+            return StepDrag(command, command.from, command.to, out);
+        case Kind::Shoot:
+            if (!aimed_) {
+                if (!aimer_->ReadyToShoot()) {
+                    if (const std::string why = aimer_->WhyNeverReady(); !why.empty()) {
+                        Fail(command, "cannot shoot: " + why);
+                    }
+                    if (++waited_ > kPatienceFrames) {
+                        Fail(command, "no ball became ready to shoot within " +
+                                          std::to_string(kPatienceFrames) + " frames");
+                    }
+                    return false;
+                }
+                try {
+                    shot_ = aimer_->Aim(command.cell);
+                } catch (const std::runtime_error& error) {
+                    Fail(command, error.what());
+                }
+                aimed_ = true;
+            }
+            return StepDrag(command, shot_.press, shot_.release, out);
+        case Kind::Key:
+            out.push_back(engine::InputEvent::KeyEvent(command.key, step_ == 0));
+            return ++step_ == 2;
+        case Kind::Click: {
+            engine::Button* button = FindButton(command.object);
+            if (button == nullptr) {
+                // The level may be between a reload and its new build.
+                if (++waited_ > kUnknownButtonFrames) {
+                    Fail(command, "unknown button \"" + command.object + "\"");
+                }
+                return false;
+            }
+            if (!button->isActiveAndEnabled() || !button->IsInteractable()) {
+                if (++waited_ > kPatienceFrames) {
+                    Fail(command, "button \"" + command.object + "\" took no click within " +
+                                      std::to_string(kPatienceFrames) + " frames");
+                }
+                return false;
+            }
+            button->Click();
+            return true;
+        }
+    }
+    return true;
+}

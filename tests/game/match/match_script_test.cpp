@@ -1,0 +1,265 @@
+#include "game/match/match_script.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/statics.h"
+#include "platform/core/world.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/graphic.h"
+
+namespace {
+
+using Kind = MatchCommand::Kind;
+
+std::string Describe(const engine::InputEvent& event) {
+    std::ostringstream out;
+    switch (event.kind) {
+        case engine::InputEvent::Kind::PointerDown:
+            out << "down " << event.position.x << " " << event.position.y;
+            break;
+        case engine::InputEvent::Kind::PointerMove:
+            out << "move " << event.position.x << " " << event.position.y;
+            break;
+        case engine::InputEvent::Kind::PointerUp:
+            out << "up";
+            if (event.hasPosition) {
+                out << " " << event.position.x << " " << event.position.y;
+            }
+            break;
+        case engine::InputEvent::Kind::KeyDown:
+            out << "keydown " << engine::KeyName(event.key);
+            break;
+        case engine::InputEvent::Kind::KeyUp:
+            out << "keyup " << engine::KeyName(event.key);
+            break;
+        default:
+            out << "other";
+    }
+    return out.str();
+}
+
+class FakeAimer : public ShotAimer {
+public:
+    int readyAfter = 0;  // polls answered "not ready" first
+    std::string never;
+    bool fails = false;
+    std::vector<int> aimed;
+
+    bool ReadyToShoot() override { return readyAfter-- <= 0; }
+    std::string WhyNeverReady() override { return never; }
+    ShotDrag Aim(int cell) override {
+        if (fails) {
+            throw std::runtime_error("no drag reaches cell " + std::to_string(cell));
+        }
+        aimed.push_back(cell);
+        return {{100, 200}, {150, 700}};
+    }
+};
+
+// One line per frame: the events the player gave in it, separated by "; ".
+std::vector<std::string> Play(MatchScriptPlayer& player, int frames) {
+    std::vector<std::string> lines;
+    for (int frame = 1; frame <= frames && !player.finished(); ++frame) {
+        std::vector<engine::InputEvent> events;
+        player.Poll({frame, frame / 60.0}, events);
+        std::string line;
+        for (const engine::InputEvent& event : events) {
+            line += (line.empty() ? "" : "; ") + Describe(event);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(MatchScript, ReadsEveryCommandWithCommentsAndBlankLines) {
+    const MatchScript script = MatchScript::Parse(
+        "# a whole match\n"
+        "\n"
+        "wait 30\n"
+        "press 540 400   # on the ball\n"
+        "move 545.5 700\n"
+        "release\n"
+        "drag 1 2 3 4\n"
+        "drag 1 2 3 4 25\n"
+        "shoot 8\n"
+        "key r\n"
+        "click ButtonNext\n",
+        "win.txt");
+    const std::vector<MatchCommand>& c = script.commands();
+    ASSERT_EQ(c.size(), 9u);
+    EXPECT_EQ(c[0].kind, Kind::Wait);
+    EXPECT_EQ(c[0].frames, 30);
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_EQ(c[1].kind, Kind::Press);
+    EXPECT_EQ(c[1].from, engine::Vec2(540, 400));
+    EXPECT_EQ(c[1].text, "press 540 400");
+    EXPECT_EQ(c[2].kind, Kind::Move);
+    EXPECT_EQ(c[2].from, engine::Vec2(545.5f, 700));
+    EXPECT_EQ(c[3].kind, Kind::Release);
+    EXPECT_EQ(c[4].frames, MatchScript::kDefaultDragFrames);
+    EXPECT_EQ(c[5].frames, 25);
+    EXPECT_EQ(c[5].to, engine::Vec2(3, 4));
+    EXPECT_EQ(c[6].kind, Kind::Shoot);
+    EXPECT_EQ(c[6].cell, 8);
+    EXPECT_EQ(c[7].key, engine::Key::R);
+    EXPECT_EQ(c[8].object, "ButtonNext");
+    EXPECT_EQ(c[8].line, 11);
+}
+
+struct BadLine {
+    const char* text;
+    const char* message;
+};
+
+class MatchScriptBadLine : public testing::TestWithParam<BadLine> {};
+
+TEST_P(MatchScriptBadLine, StopsTheScriptNamingTheLine) {
+    const std::string text =
+        std::string("wait 1\n# fine so far\n") + GetParam().text + "\nwait 2\n";
+    try {
+        MatchScript::Parse(text, "s.txt");
+        FAIL() << "accepted " << GetParam().text;
+    } catch (const MatchScriptError& error) {
+        EXPECT_EQ(error.line(), 3);
+        EXPECT_EQ(std::string(error.what()), std::string("s.txt:3: ") + GetParam().message +
+                                                 " (in \"" + GetParam().text + "\")");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MatchScriptBadLine,
+    testing::Values(
+        BadLine{"jump 3", "unknown command \"jump\""}, BadLine{"wait", "wait needs 1 argument"},
+        BadLine{"wait -1", "the number of frames must be at least 0, not -1"},
+        BadLine{"wait 2.5", "the number of frames must be a whole number, not \"2.5\""},
+        BadLine{"press 10", "press needs 2 arguments"},
+        BadLine{"press 10 ten", "y must be a number, not \"ten\""},
+        BadLine{"move 1 2 3", "unexpected \"3\""}, BadLine{"release 4 5", "unexpected \"4\""},
+        BadLine{"drag 1 2 3 4 0", "the number of frames must be at least 1, not 0"},
+        BadLine{"shoot 9", "the cell must be between 0 and 8, not 9"},
+        BadLine{"shoot x", "the cell must be a whole number, not \"x\""},
+        BadLine{"key Hyper", "unknown key \"Hyper\""}, BadLine{"click", "click needs 1 argument"}));
+
+TEST(MatchScript, AnUnreadableFileIsNamed) {
+    EXPECT_THROW(
+        {
+            try {
+                MatchScript::Load("/nonexistent/win.txt");
+            } catch (const MatchScriptError& error) {
+                EXPECT_EQ(std::string(error.what()), "/nonexistent/win.txt: cannot be read");
+                throw;
+            }
+        },
+        MatchScriptError);
+}
+
+TEST(MatchScriptPlayer, PlaysEachCommandInTheFramesAfterThePreviousOne) {
+    FakeAimer aimer;
+    MatchScriptPlayer player(MatchScript::Parse("wait 2\n"
+                                                "press 10 20\n"
+                                                "move 30 40\n"
+                                                "release\n"
+                                                "wait 0\n"
+                                                "drag 0 0 40 80 4\n"
+                                                "key Escape\n"
+                                                "wait 1\n"),
+                             aimer);
+    const std::vector<std::string> expected = {
+        "",  // wait 2
+        "",
+        "down 10 20",
+        "move 30 40",
+        "up",  // release; the wait of 0 gives way at once
+        "down 0 0",
+        "move 10 20",
+        "move 20 40",
+        "move 30 60",
+        "move 40 80; up 40 80",
+        "keydown Escape",
+        "keyup Escape",
+        "",  // wait 1
+        "",  // the frame in which the script finds itself at its end
+    };
+    EXPECT_EQ(Play(player, 100), expected);
+    EXPECT_TRUE(player.finished());
+    EXPECT_FALSE(player.error());
+}
+
+TEST(MatchScriptPlayer, ShootWaitsForAReadyBallThenPlaysTheAimedDrag) {
+    FakeAimer aimer;
+    aimer.readyAfter = 3;
+    MatchScriptPlayer player(MatchScript::Parse("shoot 4\n"), aimer);
+    std::vector<int> started;
+    player.onCommand = [&](const MatchCommand& command) { started.push_back(command.line); };
+    const std::vector<std::string> lines = Play(player, 100);
+    ASSERT_EQ(lines.size(), 3u + MatchScript::kDefaultDragFrames + 1u);
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], "down 100 200");
+    EXPECT_EQ(lines.back(), "move 150 700; up 150 700");
+    EXPECT_EQ(aimer.aimed, std::vector<int>{4});
+    EXPECT_EQ(started, std::vector<int>{1});  // announced once, not on every frame of waiting
+}
+
+struct ShootFault {
+    const char* name;
+    std::string never;
+    bool fails;
+    int readyAfter;
+    std::string message;
+};
+
+class MatchScriptPlayerShootFault : public testing::TestWithParam<ShootFault> {};
+
+TEST_P(MatchScriptPlayerShootFault, StopsWithTheLine) {
+    FakeAimer aimer;
+    aimer.never = GetParam().never;
+    aimer.fails = GetParam().fails;
+    aimer.readyAfter = GetParam().readyAfter;
+    MatchScriptPlayer player(MatchScript::Parse("wait 1\nshoot 2\nwait 5\n", "m.txt"), aimer);
+    Play(player, MatchScriptPlayer::kPatienceFrames + 10);
+    ASSERT_TRUE(player.error());
+    EXPECT_EQ(player.error()->line(), 2);
+    EXPECT_EQ(std::string(player.error()->what()),
+              "m.txt:2: " + GetParam().message + " (in \"shoot 2\")");
+    EXPECT_TRUE(player.finished());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MatchScriptPlayerShootFault,
+    testing::Values(ShootFault{"MatchOver", "the match is decided", false, 1000000,
+                               "cannot shoot: the match is decided"},
+                    ShootFault{"NoDrag", "", true, 0, "no drag reaches cell 2"},
+                    ShootFault{"NeverReady", "", false, 1000000,
+                               "no ball became ready to shoot within " +
+                                   std::to_string(MatchScriptPlayer::kPatienceFrames) + " frames"}),
+    [](const testing::TestParamInfo<ShootFault>& param) { return std::string(param.param.name); });
+
+TEST(MatchScriptPlayer, ClickWaitsForTheButtonToTakeClicks) {
+    engine::Statics::ResetAll();
+    engine::World world;
+    engine::SceneObject& panel = world.CreateObject("PanelWin");
+    panel.SetActive(false);
+    engine::SceneObject& next = world.CreateObject("ButtonNext", &panel.transform());
+    engine::Button& button = next.AddComponent<engine::Button>();
+    int clicks = 0;
+    button.onClick.AddListener([&] { ++clicks; });
+
+    FakeAimer aimer;
+    MatchScriptPlayer player(MatchScript::Parse("click ButtonNext\nclick Missing\n"), aimer);
+    Play(player, 5);
+    EXPECT_EQ(clicks, 0);
+    panel.SetActive(true);
+    Play(player, 1);
+    EXPECT_EQ(clicks, 1);
+    Play(player, MatchScriptPlayer::kUnknownButtonFrames + 10);
+    ASSERT_TRUE(player.error());
+    EXPECT_EQ(player.error()->line(), 2);
+    EXPECT_NE(std::string(player.error()->what()).find("unknown button \"Missing\""),
+              std::string::npos);
+}
+
+}  // namespace
