@@ -114,10 +114,10 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> result;
-        for (Component* c :
+        for (Component* found :
              FindComponents([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; },
                             includeInactive)) {
-            result.push_back(dynamic_cast<T*>(c));
+            result.push_back(dynamic_cast<T*>(found));
         }
         return result;
     }
