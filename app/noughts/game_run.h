@@ -5,7 +5,8 @@
 
 namespace noughts {
 
-// Exit codes: 0 after a normal end (quit, or the frame count reached), 2 when the boot fails.
+// Exit codes: 0 after a normal end (quit, or the frame count reached); 2 when the window, the
+// boot or the screenshot fails, after one line on standard error that says what failed.
 int RunGame(const Options& options);
 
 }  // namespace noughts

@@ -33,6 +33,23 @@ CLI::Validator WholeNumber(long long minimum, const std::string& what) {
         what);
 }
 
+// "WIDTHxHEIGHT" in window points, each from 1 to 16384.
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == text.size()) {
+        return false;
+    }
+    const auto part = [](const std::string& digits, int& out) {
+        if (digits.empty() || digits.size() > 5 ||
+            digits.find_first_not_of("0123456789") != std::string::npos) {
+            return false;
+        }
+        out = std::stoi(digits);
+        return out >= 1 && out <= 16384;
+    };
+    return part(text.substr(0, x), width) && part(text.substr(x + 1), height);
+}
+
 }  // namespace
 
 std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& args) {
@@ -50,6 +67,24 @@ std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& ar
     app.add_option("--seed", options.seed, "Seed of the random source (default 0)")
         ->check(WholeNumber(0, "a whole number of 0 or more"));
 
+    app.add_option(
+           "--screenshot", options.screenshot,
+           "Write what the window shows as a PNG file when the run ends (after --frames N); "
+           "headless runs draw it offscreen")
+        ->check([](const std::string& path) {
+            return path.empty() ? std::string("the screenshot path is empty") : std::string();
+        });
+    app.add_flag("--fps", options.showFrameRate, "Show the frame rate in the top right corner");
+    std::string windowSize;
+    app.add_option("--window-size", windowSize, "Window size in points (default 540x960)")
+        ->type_name("WxH")
+        ->check([](const std::string& text) {
+            int width = 0, height = 0;
+            return ParseWindowSize(text, width, height)
+                       ? std::string()
+                       : "expects WIDTHxHEIGHT such as 540x960, not '" + text + "'";
+        });
+
     // CLI11 wants the program name first and argv-style storage.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -60,6 +95,9 @@ std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& ar
         return EarlyExit{0, std::string("noughts ") + NOUGHTS_VERSION + "\n"};
     } catch (const CLI::ParseError& error) {
         return EarlyExit{2, "noughts: " + FirstLine(error.what()) + " (try --help)\n"};
+    }
+    if (!windowSize.empty()) {
+        ParseWindowSize(windowSize, options.windowWidth, options.windowHeight);
     }
     return options;
 }

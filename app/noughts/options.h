@@ -15,6 +15,12 @@ struct Options {
     std::string scene = "GameManager";
     std::string dataDir;  // empty: the platform's default data folder
     std::uint64_t seed = 0;
+
+    // What the player sees (see presentation.h).
+    std::string screenshot;  // PNG of the last frame, written when the run ends; empty: none
+    bool showFrameRate = false;
+    int windowWidth = 540;
+    int windowHeight = 960;
 };
 
 // What parsing asks the program to do: run with options, or exit at once with a code after the

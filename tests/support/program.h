@@ -1,14 +1,20 @@
 // Runs a built program as a user would, through the shell, and collects what it printed.
 #pragma once
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -46,6 +52,71 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(scratch / "out"),
             ReadFile(scratch / "err")};
+}
+
+// A program started in the background (as a user starts a game and then acts on its window),
+// with standard output and error in `scratch`/out and `scratch`/err.
+struct RunningProgram {
+    pid_t pid = -1;
+    std::filesystem::path scratch;
+
+    RunningProgram() = default;
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    RunningProgram(RunningProgram&& other) noexcept
+        : pid(std::exchange(other.pid, -1)), scratch(std::move(other.scratch)) {}
+
+    // The exit status once it has ended, or -1 when it ended abnormally or did not end within
+    // `seconds` (it is then killed).
+    ProgramResult Wait(double seconds) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int raw = 0;
+        pid_t done = 0;
+        while ((done = waitpid(pid, &raw, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+            raw = -1;
+        }
+        pid = -1;
+        const int status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return {status, ReadFile(scratch / "out"), ReadFile(scratch / "err")};
+    }
+
+    ~RunningProgram() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+inline RunningProgram StartProgram(const std::string& program, const std::vector<std::string>& args,
+                                   const std::filesystem::path& scratch) {
+    RunningProgram running;
+    running.scratch = scratch;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        std::vector<std::string> words{program};
+        words.insert(words.end(), args.begin(), args.end());
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        if (!std::freopen((scratch / "out").c_str(), "w", stdout) ||
+            !std::freopen((scratch / "err").c_str(), "w", stderr)) {
+            _exit(127);
+        }
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    running.pid = pid;
+    return running;
 }
 
 }  // namespace testing_support

@@ -1,6 +1,8 @@
 #include "platform/render/sdl/window_renderer.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -9,6 +11,25 @@
 namespace engine {
 
 namespace {
+
+constexpr const char* kNoDisplayAdvice = "; without a display run with --headless";
+
+bool EnvironmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// For a window a player is to see, SDL is steered to the display that the session names:
+// otherwise it falls back to its offscreen driver, and the game would run where nobody sees it
+// (or libwayland prints its own complaints first). Empty when the session names no display.
+std::string SessionVideoDriver() {
+    const bool x11 = EnvironmentSet("DISPLAY");
+    const bool wayland = EnvironmentSet("WAYLAND_DISPLAY");
+    if (x11 && wayland) {
+        return "x11,wayland";
+    }
+    return x11 ? "x11" : wayland ? "wayland" : "";
+}
 
 class SdlGlSurface : public GlSurface {
 public:
@@ -29,12 +50,24 @@ public:
             return "cannot open a window of " + std::to_string(options.width) + "x" +
                    std::to_string(options.height);
         }
-        if (!options.videoDriver.empty()) {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
+        // A driver named by the caller, or by the user in SDL_VIDEODRIVER, is taken as it is.
+        std::string driver = options.videoDriver;
+        const bool chosen = !driver.empty() || EnvironmentSet("SDL_VIDEODRIVER");
+        if (!chosen) {
+            driver = SessionVideoDriver();
+            if (driver.empty()) {
+                return std::string(
+                           "cannot open a window: no display (neither DISPLAY nor "
+                           "WAYLAND_DISPLAY is set)") +
+                       kNoDisplayAdvice;
+            }
+        }
+        if (!driver.empty()) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
         }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             return "cannot open a window: no display or video driver (" +
-                   std::string(SDL_GetError()) + "); without a display run with --headless";
+                   std::string(SDL_GetError()) + ")" + kNoDisplayAdvice;
         }
         videoStarted_ = true;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{{"--frames", "0"}, "--frames"}, BadRun{{"--seed", "-3"}, "--seed"},
                       BadRun{{"--bogus"}, "--bogus"},
                       BadRun{{"--headless", "--scene", "NoSuchScene"}, "NoSuchScene"},
-                      BadRun{{"--headless", "--scene"}, "--scene"}));
+                      BadRun{{"--headless", "--scene"}, "--scene"},
+                      BadRun{{"--window-size", "540"}, "--window-size"},
+                      BadRun{{"--window-size", "0x960"}, "--window-size"},
+                      BadRun{{"--headless", "--screenshot", ""}, "--screenshot"},
+                      BadRun{
+                          {"--headless", "--frames", "1", "--screenshot", "/no-such-folder/a.png"},
+                          "/no-such-folder"}));
 
 }  // namespace

@@ -26,7 +26,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/sdl/window_renderer.h"
 
-#include "tests/platform/render/gl/virtual_display.h"
+#include "tests/support/virtual_display.h"
 
 namespace engine {
 namespace {

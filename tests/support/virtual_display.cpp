@@ -1,4 +1,4 @@
-#include "tests/platform/render/gl/virtual_display.h"
+#include "tests/support/virtual_display.h"
 
 #include <cstdlib>
 #include <filesystem>
