@@ -11,11 +11,13 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/bullet/convert.h"
+#include "platform/physics/bullet/sweep.h"
 
 namespace engine::physics {
 namespace {
 
 using bullet::FromBt;
+using bullet::SweepSphere;
 using bullet::ToBt;
 
 // Every collision object carries: user index = collider handle (0 for a body's compound),
@@ -27,6 +29,10 @@ constexpr int kFlagDynamic = 2;  // belongs to a body that is not kinematic
 constexpr btScalar kTouchSlop = 0.005f;
 constexpr float kFriction = 0.6f;
 constexpr float kAngularDamping = 0.05f;
+// A body is swept once a step moves it by this share of its smallest collider extent. Below that
+// the overlap test at each step start catches everything but a graze shallower than a millimetre or
+// so.
+constexpr float kSweepFromExtent = 0.1f;
 
 bool PairNeeded(const btCollisionObject& a, const btCollisionObject& b) {
     const int bodyA = a.getUserIndex2();
@@ -104,6 +110,9 @@ public:
           world_(&dispatcher_, &broadphase_, &solver_, &configuration_) {
         broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
         world_.setGravity(btVector3(0, -11.8f, 0));
+        // Continuous collision is done by Sweep(), which also serves the triggers.
+        world_.getDispatchInfo().m_useContinuous = false;
+        world_.setForceUpdateAllAabbs(false);
     }
 
     ~BulletBackend() override {
@@ -141,6 +150,7 @@ public:
         body.rigid->setUserIndex(0);
         body.rigid->setUserIndex2(static_cast<int>(handle));
         body.rigid->setActivationState(DISABLE_DEACTIVATION);
+        body.rigid->setFlags(0);  // no gyroscopic terms: a plain rigid body
         ApplyKind(body);
         world_.addRigidBody(body.rigid.get());
         return handle;
@@ -251,6 +261,7 @@ public:
         if (desc.body != kNoHandle) {
             Body& body = bodies_[desc.body - 1];
             body.triggers.push_back(handle);
+            ShapesChanged(body);
             c.object->setWorldTransform(body.rigid->getWorldTransform() * ToBt(desc.pose));
         } else {
             c.object->setWorldTransform(ToBt(desc.pose));
@@ -264,7 +275,9 @@ public:
         if (c.object) {
             world_.removeCollisionObject(c.object.get());
             if (c.desc.body != kNoHandle) {
-                std::erase(bodies_[c.desc.body - 1].triggers, handle);
+                Body& body = bodies_[c.desc.body - 1];
+                std::erase(body.triggers, handle);
+                ShapesChanged(body);
             }
         } else {
             Body& body = bodies_[c.desc.body - 1];
@@ -367,6 +380,7 @@ private:
         std::vector<ColliderHandle> solids;    // by compound child index
         std::vector<ColliderHandle> triggers;  // objects that follow the body
         btTransform start = btTransform::getIdentity();
+        float smallestExtent = 0;  // of all its colliders: what the sweep is measured against
     };
 
     struct Collider {
@@ -377,41 +391,70 @@ private:
         int child = -1;                             // a body's solid colliders
     };
 
-    // Collects every trigger-relevant object that one collider passes through along a sweep.
+    struct SweepHit {
+        Contact contact;
+        btScalar fraction = 1;
+        bool blocks = false;  // a solid that stops the swept solid collider
+    };
+
+    // Collects what one collider of a moving body meets along its sweep: trigger pairs, and for a
+    // solid collider the solids that it runs into.
     struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
         SweepCollector(const BulletBackend& owner, BodyHandle body, ColliderHandle swept,
-                       bool sweptTrigger)
-            : owner_(owner), body_(body), swept_(swept), sweptTrigger_(sweptTrigger) {}
+                       bool sweptTrigger, btVector3 motion)
+            : owner_(owner),
+              body_(body),
+              swept_(swept),
+              sweptTrigger_(sweptTrigger),
+              motion_(motion) {}
 
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (object->getUserIndex2() == static_cast<int>(body_)) {
                 return false;
             }
-            return sweptTrigger_ || (object->getUserIndex3() & kFlagTrigger) != 0;
+            return sweptTrigger_ || (object->getUserIndex3() & kFlagTrigger) != 0 ||
+                   object->hasContactResponse();
         }
 
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
+            const btCollisionObject& object = *result.m_hitCollisionObject;
             const int child =
                 result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-            const ColliderHandle other = owner_.ColliderOf(*result.m_hitCollisionObject, child);
-            if (other != kNoHandle) {
-                // The sweep reports world-space values in its "local" fields; the normal leaves the
-                // object hit.
-                found.push_back({swept_, other, FromBt(result.m_hitPointLocal),
-                                 FromBt(result.m_hitNormalLocal)});
+            SweepHit hit;
+            // The sweep reports world-space values in its "local" fields; the normal leaves the
+            // object hit.
+            hit.contact = {swept_, owner_.ColliderOf(object, child), FromBt(result.m_hitPointLocal),
+                           FromBt(result.m_hitNormalLocal)};
+            hit.fraction = result.m_hitFraction;
+            hit.blocks = !sweptTrigger_ && (object.getUserIndex3() & kFlagTrigger) == 0;
+            // A solid only blocks motion into it; sliding along a resting contact goes on.
+            if (hit.blocks && result.m_hitNormalLocal.dot(motion_) >= -1e-4f * motion_.length()) {
+                return m_closestHitFraction;
+            }
+            if (hit.contact.b != kNoHandle) {
+                hits.push_back(hit);
             }
             // Leaving the closest fraction at 1 keeps every object along the path coming.
             return m_closestHitFraction;
         }
 
-        std::vector<Contact> found;
+        std::vector<SweepHit> hits;
 
     private:
         const BulletBackend& owner_;
         BodyHandle body_;
         ColliderHandle swept_;
         bool sweptTrigger_;
+        btVector3 motion_;
+    };
+
+    struct Candidates final : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+        std::vector<const btCollisionObject*> objects;
     };
 
     struct RayCollector final : btCollisionWorld::RayResultCallback {
@@ -501,14 +544,6 @@ private:
                 inertia += part;
             }
             rigid.setMassProps(body.mass, inertia);
-            // Ccd keeps a fast body from passing through solid colliders.
-            float smallest = 0;
-            for (ColliderHandle h : body.solids) {
-                const float e = SmallestExtent(colliders_[h - 1].desc.shape);
-                smallest = smallest == 0 ? e : std::min(smallest, e);
-            }
-            rigid.setCcdMotionThreshold(0.5f * smallest);
-            rigid.setCcdSweptSphereRadius(0.5f * smallest);
         }
         rigid.updateInertiaTensor();
         ApplyGravity(body);
@@ -526,6 +561,13 @@ private:
     }
 
     void ShapesChanged(Body& body) {
+        body.smallestExtent = 0;
+        auto consider = [&](ColliderHandle h) {
+            const float e = SmallestExtent(colliders_[h - 1].desc.shape);
+            body.smallestExtent = body.smallestExtent == 0 ? e : std::min(body.smallestExtent, e);
+        };
+        std::for_each(body.solids.begin(), body.solids.end(), consider);
+        std::for_each(body.triggers.begin(), body.triggers.end(), consider);
         UpdateMass(body);
         world_.updateSingleAabb(body.rigid.get());
     }
@@ -584,24 +626,106 @@ private:
         }
     }
 
-    // Casts each collider of a dynamic body from where the step began to where it ended.
+    // Casts each collider of a dynamic body from where the step began to where it ended. Solids
+    // that the body runs into stop it at the first touch (the next step's contact then responds);
+    // every trigger pair met before that point counts as a contact of this step.
     void Sweep(BodyHandle handle) {
-        const Body& body = bodies_[handle - 1];
-        const btTransform& end = body.rigid->getWorldTransform();
-        if (end.getOrigin().distance2(body.start.getOrigin()) < 1e-8f) {
+        Body& body = bodies_[handle - 1];
+        const btVector3 motion =
+            body.rigid->getWorldTransform().getOrigin() - body.start.getOrigin();
+        const btScalar distance = motion.length();
+        if (body.smallestExtent <= 0 || distance < kSweepFromExtent * body.smallestExtent) {
             return;
         }
-        auto cast = [&](ColliderHandle h, const btTransform& local) {
-            const Collider& c = colliders_[h - 1];
-            SweepCollector collector(*this, handle, h, c.desc.trigger);
-            world_.convexSweepTest(c.shape.get(), body.start * local, end * local, collector);
-            contacts_.insert(contacts_.end(), collector.found.begin(), collector.found.end());
-        };
+        hits_.clear();
         for (ColliderHandle h : body.solids) {
-            cast(h, body.compound->getChildTransform(colliders_[h - 1].child));
+            const btTransform local = body.compound->getChildTransform(colliders_[h - 1].child);
+            SweepCollider(handle, h, body.start * local, body.rigid->getWorldTransform() * local);
         }
+        btScalar stop = 1;
+        if (distance > body.smallestExtent) {
+            for (const SweepHit& hit : hits_) {
+                if (hit.blocks) {
+                    stop = std::min(stop, hit.fraction);
+                }
+            }
+        }
+        if (stop < 1) {
+            btTransform clamped = body.rigid->getWorldTransform();
+            clamped.setOrigin(body.start.getOrigin() + motion * stop);
+            body.rigid->setCenterOfMassTransform(clamped);
+            world_.updateSingleAabb(body.rigid.get());
+            PlaceTriggers(body);
+        }
+        const std::size_t solidHits = hits_.size();
         for (ColliderHandle h : body.triggers) {
-            cast(h, ToBt(colliders_[h - 1].desc.pose));
+            const btTransform local = ToBt(colliders_[h - 1].desc.pose);
+            SweepCollider(handle, h, body.start * local, body.rigid->getWorldTransform() * local);
+        }
+        for (std::size_t i = 0; i < hits_.size(); ++i) {
+            const SweepHit& hit = hits_[i];
+            if (!hit.blocks && (i >= solidHits || hit.fraction <= stop)) {
+                contacts_.push_back(hit.contact);
+            }
+        }
+    }
+
+    // Balls take the closed-form sphere sweep against candidates from the broadphase; other shapes
+    // take Bullet's convex cast, which is slower but general.
+    void SweepCollider(BodyHandle body, ColliderHandle handle, const btTransform& from,
+                       const btTransform& to) {
+        const Collider& c = colliders_[handle - 1];
+        const btVector3 motion = to.getOrigin() - from.getOrigin();
+        if (c.desc.shape.type != ShapeType::Sphere) {
+            SweepCollector collector(*this, body, handle, c.desc.trigger, motion);
+            world_.convexSweepTest(c.shape.get(), from, to, collector);
+            hits_.insert(hits_.end(), collector.hits.begin(), collector.hits.end());
+            return;
+        }
+        const float r = c.desc.shape.radius;
+        const btVector3 grow(r, r, r);
+        btVector3 low = from.getOrigin();
+        btVector3 high = low;
+        low.setMin(to.getOrigin());
+        high.setMax(to.getOrigin());
+        candidates_.objects.clear();
+        broadphase_.aabbTest(low - grow, high + grow, candidates_);
+        const Vec3 p0 = FromBt(from.getOrigin());
+        const Vec3 p1 = FromBt(to.getOrigin());
+        for (const btCollisionObject* object : candidates_.objects) {
+            const int flags = object->getUserIndex3();
+            const bool otherTrigger = (flags & kFlagTrigger) != 0;
+            if (object->getUserIndex2() == static_cast<int>(body) ||
+                (!c.desc.trigger && !otherTrigger && !object->hasContactResponse())) {
+                continue;
+            }
+            auto test = [&](ColliderHandle other, const btTransform& pose) {
+                const auto touch =
+                    SweepSphere(p0, p1, r, colliders_[other - 1].desc.shape, FromBt(pose));
+                if (!touch) {
+                    return;
+                }
+                SweepHit hit;
+                hit.contact = {handle, other, touch->point, touch->normal};
+                hit.fraction = touch->time;
+                hit.blocks = !c.desc.trigger && !otherTrigger;
+                // A solid only blocks motion into it; sliding along a resting contact goes on.
+                if (hit.blocks && glm::dot(touch->normal, FromBt(motion)) >=
+                                      -1e-4f * static_cast<float>(motion.length())) {
+                    return;
+                }
+                hits_.push_back(hit);
+            };
+            if (object->getUserIndex() != 0) {
+                test(static_cast<ColliderHandle>(object->getUserIndex()),
+                     object->getWorldTransform());
+                continue;
+            }
+            const Body& other = bodies_[static_cast<std::size_t>(object->getUserIndex2()) - 1];
+            for (ColliderHandle h : other.solids) {
+                test(h, object->getWorldTransform() *
+                            other.compound->getChildTransform(colliders_[h - 1].child));
+            }
         }
     }
 
@@ -617,6 +741,8 @@ private:
     std::vector<Collider> colliders_;
     std::vector<ColliderHandle> freeColliders_;
     std::vector<Contact> contacts_;
+    std::vector<SweepHit> hits_;
+    Candidates candidates_;
 };
 
 }  // namespace

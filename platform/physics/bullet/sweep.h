@@ -1,0 +1,23 @@
+// Exact swept-sphere tests against the collider shapes. A ball's path over one step is a straight
+// segment, and these closed-form tests are what keep a fast ball from skipping a thin volume.
+#pragma once
+
+#include <optional>
+
+#include "platform/core/math.h"
+#include "platform/physics/backend.h"
+
+namespace engine::physics::bullet {
+
+struct SweepTouch {
+    float time = 0.0f;  // share of the path, 0 when the sphere already overlaps at the start
+    Vec3 point{0.0f, 0.0f, 0.0f};   // on the shape's surface, world space
+    Vec3 normal{0.0f, 1.0f, 0.0f};  // from the shape towards the sphere, world space
+};
+
+// First touch of a sphere of `radius` whose centre moves from `from` to `to` with `shape` at
+// `pose`.
+std::optional<SweepTouch> SweepSphere(Vec3 from, Vec3 to, float radius, const ShapeDesc& shape,
+                                      const Pose& pose);
+
+}  // namespace engine::physics::bullet
