@@ -1,0 +1,576 @@
+#include "platform/physics/physics_world.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "platform/core/component.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+#include "platform/physics/bullet/bullet_backend.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/rigidbody.h"
+
+namespace engine {
+namespace {
+
+using physics::kNoHandle;
+using physics::Pose;
+
+// Rays longer than this are cut to it; the simulation library cannot cast an infinite segment.
+constexpr float kLongestRay = 1.0e5f;
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Poses read back through a transform hierarchy pick up rounding; below these a pose counts as
+// unchanged, so that nothing is re-sent every step.
+bool SamePose(const Pose& a, const Pose& b) {
+    const Vec3 d = a.position - b.position;
+    return glm::dot(d, d) <= 1e-10f && std::abs(glm::dot(a.rotation, b.rotation)) >= 1.0f - 1e-7f;
+}
+
+Pose WorldPose(Transform& transform) { return {transform.position(), transform.rotation()}; }
+
+Pose RelativePose(const Pose& parent, const Pose& child) {
+    const Quat inverse = glm::conjugate(parent.rotation);
+    return {inverse * (child.position - parent.position),
+            glm::normalize(inverse * child.rotation)};
+}
+
+std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
+    return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+}
+
+}  // namespace
+
+struct PhysicsWorld::BodyEntry {
+    Rigidbody* rigidbody = nullptr;
+    physics::BodyHandle handle = kNoHandle;
+    // As last given to the backend.
+    float mass = 1.0f;
+    bool kinematic = false;
+    bool useGravity = true;
+    Pose pose;
+    Vec3 velocityBefore{0.0f};  // at the start of the current step, for relative velocities
+};
+
+struct PhysicsWorld::ColliderEntry {
+    Collider* collider = nullptr;
+    std::uint32_t id = 0;  // never reused, so that a contact names its colliders for good
+    physics::ColliderHandle handle = kNoHandle;
+    // As last given to the backend.
+    Rigidbody* body = nullptr;
+    int bodySlot = -1;
+    physics::ShapeDesc shape;
+    bool trigger = false;
+    Pose pose;
+};
+
+struct PhysicsWorld::Touch {
+    std::uint64_t key = 0;
+    bool trigger = false;
+    int slotA = -1;  // the collider with the smaller id
+    int slotB = -1;
+    std::uint32_t idA = 0;
+    std::uint32_t idB = 0;
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};  // from B towards A
+};
+
+struct PhysicsWorld::Event {
+    Touch touch;
+    bool enter = false;
+    bool queued = false;  // an exit taken off the touching list already, when a collider left
+};
+
+PhysicsWorld::PhysicsWorld() : PhysicsWorld(physics::MakeBulletBackend()) {}
+
+PhysicsWorld::PhysicsWorld(std::unique_ptr<physics::Backend> backend)
+    : backend_(std::move(backend)) {
+    backend_->SetGravity(gravity_);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (ColliderEntry& entry : colliders_) {
+        if (entry.collider != nullptr) {
+            entry.collider->slot_ = -1;
+        }
+    }
+    for (BodyEntry& entry : bodies_) {
+        if (entry.rigidbody != nullptr) {
+            entry.rigidbody->slot_ = -1;
+        }
+    }
+}
+
+PhysicsWorld* PhysicsWorld::Current() { return World::Current().GetSystem<PhysicsWorld>(); }
+
+void PhysicsWorld::SetGravity(Vec3 gravity) {
+    if (!Finite(gravity)) {
+        Log::Warning("Physics: refused a gravity that is not finite");
+        return;
+    }
+    gravity_ = gravity;
+    backend_->SetGravity(gravity);
+}
+
+// ---- registration
+
+void PhysicsWorld::OnComponentAdded(Component& component) {
+    if (auto* collider = dynamic_cast<Collider*>(&component)) {
+        int slot;
+        if (!freeColliders_.empty()) {
+            slot = freeColliders_.back();
+            freeColliders_.pop_back();
+        } else {
+            slot = static_cast<int>(colliders_.size());
+            colliders_.emplace_back();
+        }
+        colliders_[slot] = ColliderEntry{};
+        colliders_[slot].collider = collider;
+        colliders_[slot].id = nextId_++;
+        collider->slot_ = slot;
+    } else if (auto* rigidbody = dynamic_cast<Rigidbody*>(&component)) {
+        int slot;
+        if (!freeBodies_.empty()) {
+            slot = freeBodies_.back();
+            freeBodies_.pop_back();
+        } else {
+            slot = static_cast<int>(bodies_.size());
+            bodies_.emplace_back();
+        }
+        bodies_[slot] = BodyEntry{};
+        bodies_[slot].rigidbody = rigidbody;
+        rigidbody->slot_ = slot;
+    }
+}
+
+void PhysicsWorld::OnComponentRemoved(Component& component) {
+    if (auto* collider = dynamic_cast<Collider*>(&component)) {
+        if (collider->slot_ >= 0) {
+            RemoveCollider(collider->slot_);
+        }
+    } else if (auto* rigidbody = dynamic_cast<Rigidbody*>(&component)) {
+        const int slot = rigidbody->slot_;
+        if (slot < 0) {
+            return;
+        }
+        // Its colliders stay registered and become static, or join another body, at the next sync.
+        for (ColliderEntry& entry : colliders_) {
+            if (entry.collider != nullptr && entry.body == rigidbody) {
+                DestroyBackendCollider(entry);
+            }
+        }
+        DestroyBackendBody(bodies_[slot]);
+        bodies_[slot] = BodyEntry{};
+        rigidbody->slot_ = -1;
+        freeBodies_.push_back(slot);
+    }
+}
+
+void PhysicsWorld::RemoveCollider(int slot) {
+    // The collider is about to go: its contacts end now, while both sides can still be told.
+    EndContacts(slot, true);
+    ColliderEntry& entry = colliders_[slot];
+    DestroyBackendCollider(entry);
+    entry.collider->slot_ = -1;
+    entry = ColliderEntry{};
+    freeColliders_.push_back(slot);
+}
+
+void PhysicsWorld::DestroyBackendCollider(ColliderEntry& entry) {
+    if (entry.handle == kNoHandle) {
+        return;
+    }
+    backend_->DestroyCollider(entry.handle);
+    slotByHandle_[entry.handle] = -1;
+    entry.handle = kNoHandle;
+    entry.body = nullptr;
+    entry.bodySlot = -1;
+}
+
+void PhysicsWorld::DestroyBackendBody(BodyEntry& entry) {
+    if (entry.handle == kNoHandle) {
+        return;
+    }
+    backend_->DestroyBody(entry.handle);
+    entry.handle = kNoHandle;
+}
+
+int PhysicsWorld::ColliderSlotOf(physics::ColliderHandle handle) const {
+    return handle < slotByHandle_.size() ? slotByHandle_[handle] : -1;
+}
+
+// ---- bringing the backend up to date with the scene
+
+void PhysicsWorld::Sync() {
+    // Colliders leave first so that no body goes while a collider still hangs on it; bodies are
+    // brought up to date next, and colliders join them last.
+    for (int slot = 0; slot < static_cast<int>(colliders_.size()); ++slot) {
+        ColliderEntry& entry = colliders_[slot];
+        if (entry.collider == nullptr || entry.handle == kNoHandle) {
+            continue;
+        }
+        Collider& collider = *entry.collider;
+        if (!collider.enabled() || !collider.object().activeInHierarchy()) {
+            DestroyBackendCollider(entry);
+            EndContacts(slot, false);
+        } else if (collider.attachedRigidbody() != entry.body) {
+            DestroyBackendCollider(entry);
+        }
+    }
+    for (int slot = 0; slot < static_cast<int>(bodies_.size()); ++slot) {
+        if (bodies_[slot].rigidbody != nullptr) {
+            SyncBody(slot);
+        }
+    }
+    for (int slot = 0; slot < static_cast<int>(colliders_.size()); ++slot) {
+        if (colliders_[slot].collider != nullptr) {
+            SyncCollider(slot);
+        }
+    }
+}
+
+void PhysicsWorld::SyncBody(int slot) {
+    BodyEntry& entry = bodies_[slot];
+    Rigidbody& rigidbody = *entry.rigidbody;
+    const bool live = rigidbody.object().activeInHierarchy();
+    if (!live) {
+        if (entry.handle != kNoHandle) {
+            // Its colliders were on the same inactive branch and have left already.
+            DestroyBackendBody(entry);
+        }
+        return;
+    }
+    const Pose pose = WorldPose(rigidbody.transform());
+    if (entry.handle == kNoHandle) {
+        physics::BodyDesc desc;
+        desc.pose = pose;
+        desc.mass = rigidbody.mass_;
+        desc.kinematic = rigidbody.isKinematic_;
+        desc.useGravity = rigidbody.useGravity_;
+        entry.handle = backend_->CreateBody(desc);
+        entry.mass = desc.mass;
+        entry.kinematic = desc.kinematic;
+        entry.useGravity = desc.useGravity;
+        entry.pose = pose;
+        rigidbody.velocitySet_ = !entry.kinematic;
+        return;
+    }
+    if (entry.kinematic != rigidbody.isKinematic_) {
+        entry.kinematic = rigidbody.isKinematic_;
+        backend_->SetBodyKinematic(entry.handle, entry.kinematic);
+    }
+    if (entry.mass != rigidbody.mass_) {
+        entry.mass = rigidbody.mass_;
+        backend_->SetBodyMass(entry.handle, entry.mass);
+    }
+    if (entry.useGravity != rigidbody.useGravity_) {
+        entry.useGravity = rigidbody.useGravity_;
+        backend_->SetBodyUseGravity(entry.handle, entry.useGravity);
+    }
+    if (!SamePose(entry.pose, pose)) {
+        entry.pose = pose;
+        backend_->SetBodyPose(entry.handle, pose);
+    }
+}
+
+void PhysicsWorld::SyncCollider(int slot) {
+    ColliderEntry& entry = colliders_[slot];
+    Collider& collider = *entry.collider;
+    if (!collider.enabled() || !collider.object().activeInHierarchy()) {
+        return;
+    }
+    Transform& transform = collider.transform();
+    const physics::ShapeDesc shape = collider.WorldShape(transform.lossyScale());
+    Pose pose{transform.TransformPoint(collider.center()), transform.rotation()};
+    Rigidbody* body = entry.handle != kNoHandle ? entry.body : collider.attachedRigidbody();
+    int bodySlot = -1;
+    if (body != nullptr) {
+        bodySlot = body->slot_;
+        if (bodySlot < 0 || bodies_[bodySlot].handle == kNoHandle) {
+            return;  // its body is not in the simulation (yet)
+        }
+        pose = RelativePose(bodies_[bodySlot].pose, pose);
+    }
+    if (entry.handle != kNoHandle && shape == entry.shape && collider.isTrigger() == entry.trigger) {
+        if (!SamePose(entry.pose, pose)) {
+            entry.pose = pose;
+            backend_->SetColliderPose(entry.handle, pose);
+        }
+        return;
+    }
+    // New, or its shape or kind changed: it is made anew, which keeps its contacts going.
+    DestroyBackendCollider(entry);
+    physics::ColliderDesc desc;
+    desc.shape = shape;
+    desc.trigger = collider.isTrigger();
+    desc.body = body != nullptr ? bodies_[bodySlot].handle : kNoHandle;
+    desc.pose = pose;
+    entry.handle = backend_->CreateCollider(desc);
+    entry.body = body;
+    entry.bodySlot = bodySlot;
+    entry.shape = shape;
+    entry.trigger = desc.trigger;
+    entry.pose = pose;
+    if (slotByHandle_.size() <= entry.handle) {
+        slotByHandle_.resize(entry.handle + 1, -1);
+    }
+    slotByHandle_[entry.handle] = slot;
+}
+
+void PhysicsWorld::ApplyPendingMotion(float dt) {
+    for (BodyEntry& entry : bodies_) {
+        if (entry.rigidbody == nullptr || entry.handle == kNoHandle) {
+            continue;
+        }
+        Rigidbody& rb = *entry.rigidbody;
+        const bool pending = rb.velocitySet_ || rb.force_ != Vec3(0.0f) ||
+                             rb.acceleration_ != Vec3(0.0f) || rb.impulse_ != Vec3(0.0f) ||
+                             rb.velocityChange_ != Vec3(0.0f);
+        if (pending && !entry.kinematic) {
+            rb.velocity_ += (rb.force_ / rb.mass_ + rb.acceleration_) * dt +
+                            rb.impulse_ / rb.mass_ + rb.velocityChange_;
+            backend_->SetBodyVelocity(entry.handle, rb.velocity_, rb.angularVelocity_);
+        }
+        rb.velocitySet_ = false;
+        rb.force_ = rb.acceleration_ = rb.impulse_ = rb.velocityChange_ = Vec3(0.0f);
+        entry.velocityBefore = entry.kinematic ? Vec3(0.0f) : rb.velocity_;
+    }
+}
+
+void PhysicsWorld::WriteBack() {
+    for (BodyEntry& entry : bodies_) {
+        if (entry.rigidbody == nullptr || entry.handle == kNoHandle || entry.kinematic) {
+            continue;
+        }
+        Rigidbody& rb = *entry.rigidbody;
+        const physics::BodyState state = backend_->GetBody(entry.handle);
+        rb.velocity_ = state.velocity;
+        rb.angularVelocity_ = state.angularVelocity;
+        Transform& transform = rb.transform();
+        transform.SetPosition(state.pose.position);
+        transform.SetRotation(state.pose.rotation);
+        // What the transform reads back is what the next sync compares against.
+        entry.pose = WorldPose(transform);
+    }
+}
+
+// ---- stepping and contacts
+
+void PhysicsWorld::FixedStep(float dt) {
+    Sync();
+    ApplyPendingMotion(dt);
+    backend_->Step(dt);
+    WriteBack();
+    CollectEvents();
+    Dispatch();
+}
+
+void PhysicsWorld::CollectEvents() {
+    current_.clear();
+    for (const physics::Contact& contact : backend_->Contacts()) {
+        const int a = ColliderSlotOf(contact.a);
+        const int b = ColliderSlotOf(contact.b);
+        if (a < 0 || b < 0) {
+            continue;
+        }
+        Touch touch;
+        touch.trigger = colliders_[a].trigger || colliders_[b].trigger;
+        touch.point = contact.point;
+        touch.normal = contact.normal;
+        touch.slotA = a;
+        touch.slotB = b;
+        if (colliders_[a].id > colliders_[b].id) {
+            std::swap(touch.slotA, touch.slotB);
+            touch.normal = -touch.normal;
+        }
+        touch.idA = colliders_[touch.slotA].id;
+        touch.idB = colliders_[touch.slotB].id;
+        touch.key = PairKey(touch.idA, touch.idB);
+        current_.push_back(touch);
+    }
+    auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
+    std::sort(current_.begin(), current_.end(), byKey);
+    current_.erase(std::unique(current_.begin(), current_.end(),
+                               [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+                   current_.end());
+
+    // Ends first, then beginnings, each in pair order.
+    events_.clear();
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < touching_.size() || j < current_.size()) {
+        if (j == current_.size() || (i < touching_.size() && touching_[i].key < current_[j].key)) {
+            events_.push_back({touching_[i++], false});
+        } else if (i == touching_.size() || current_[j].key < touching_[i].key) {
+            ++j;
+        } else {
+            // A collider that turned from trigger to solid or back ends one kind of contact and
+            // begins the other.
+            if (touching_[i].trigger != current_[j].trigger) {
+                events_.push_back({touching_[i], false});
+            }
+            ++i;
+            ++j;
+        }
+    }
+    for (std::size_t k = 0, t = 0; k < current_.size(); ++k) {
+        while (t < touching_.size() && touching_[t].key < current_[k].key) {
+            ++t;
+        }
+        if (t == touching_.size() || touching_[t].key != current_[k].key ||
+            touching_[t].trigger != current_[k].trigger) {
+            events_.push_back({current_[k], true});
+        }
+    }
+}
+
+void PhysicsWorld::EndContacts(int colliderSlot, bool now) {
+    const std::uint32_t id = colliders_[colliderSlot].id;
+    std::vector<Event> ended;
+    std::erase_if(touching_, [&](const Touch& touch) {
+        if (touch.idA == id || touch.idB == id) {
+            ended.push_back({touch, false, true});
+            return true;
+        }
+        return false;
+    });
+    if (!now) {
+        pendingExits_.insert(pendingExits_.end(), ended.begin(), ended.end());
+        return;
+    }
+    // Exits already queued for this collider must be told before it goes, too.
+    std::erase_if(pendingExits_, [&](const Event& event) {
+        if (event.touch.idA == id || event.touch.idB == id) {
+            ended.push_back(event);
+            return true;
+        }
+        return false;
+    });
+    for (const Event& event : ended) {
+        Deliver(event);
+    }
+}
+
+void PhysicsWorld::Dispatch() {
+    // Callbacks may add, enable, disable or remove anything, this world's entries included: every
+    // event is checked against the current state just before it is delivered.
+    std::vector<Event> events = std::move(pendingExits_);
+    pendingExits_.clear();
+    events.insert(events.end(), events_.begin(), events_.end());
+    events_.clear();
+    auto find = [this](std::uint64_t key) {
+        return std::lower_bound(touching_.begin(), touching_.end(), key,
+                                [](const Touch& t, std::uint64_t k) { return t.key < k; });
+    };
+    for (const Event& event : events) {
+        const Touch& touch = event.touch;
+        auto at = find(touch.key);
+        const bool listed = at != touching_.end() && at->key == touch.key;
+        if (event.enter) {
+            const ColliderEntry& a = colliders_[touch.slotA];
+            const ColliderEntry& b = colliders_[touch.slotB];
+            if (listed || a.id != touch.idA || b.id != touch.idB || a.handle == kNoHandle ||
+                b.handle == kNoHandle) {
+                continue;
+            }
+            touching_.insert(at, touch);
+        } else if (listed) {
+            touching_.erase(at);
+        } else if (!event.queued) {
+            continue;  // a callback ended this contact already
+        }
+        Deliver(event);
+    }
+}
+
+void PhysicsWorld::Deliver(const Event& event) {
+    const Touch& touch = event.touch;
+    if (colliders_[touch.slotA].id != touch.idA || colliders_[touch.slotB].id != touch.idB) {
+        return;  // one side went in the meantime; its exit was delivered as it went
+    }
+    Collider& a = *colliders_[touch.slotA].collider;
+    Collider& b = *colliders_[touch.slotB].collider;
+    auto velocityOf = [this](const ColliderEntry& entry) {
+        return entry.bodySlot >= 0 ? bodies_[entry.bodySlot].velocityBefore : Vec3(0.0f);
+    };
+    const Vec3 va = velocityOf(colliders_[touch.slotA]);
+    const Vec3 vb = velocityOf(colliders_[touch.slotB]);
+
+    auto tell = [&](Collider& self, Collider& other, Vec3 normal, Vec3 relative) {
+        std::vector<SceneObject*> targets{&self.object()};
+        Rigidbody* body = colliders_[self.slot_].body;
+        if (body != nullptr && &body->object() != &self.object()) {
+            targets.push_back(&body->object());
+        }
+        for (SceneObject* target : targets) {
+            if (!target->activeInHierarchy()) {
+                continue;
+            }
+            for (Behaviour* behaviour : target->GetComponents<Behaviour>()) {
+                if (!behaviour->enabled()) {
+                    continue;
+                }
+                if (touch.trigger) {
+                    if (event.enter) {
+                        behaviour->OnTriggerEnter(other);
+                    } else {
+                        behaviour->OnTriggerExit(other);
+                    }
+                    continue;
+                }
+                std::vector<ContactPoint> points;
+                if (event.enter) {
+                    points.push_back({touch.point, normal});
+                }
+                Collision collision(other, relative, std::move(points));
+                if (event.enter) {
+                    behaviour->OnCollisionEnter(collision);
+                } else {
+                    behaviour->OnCollisionExit(collision);
+                }
+            }
+        }
+    };
+    tell(a, b, touch.normal, vb - va);
+    tell(b, a, -touch.normal, va - vb);
+}
+
+// ---- queries
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance) {
+    const float length = glm::length(direction);
+    if (!Finite(origin) || !Finite(direction) || !(length > 0.0f) || !(maxDistance > 0.0f)) {
+        return std::nullopt;
+    }
+    Sync();
+    const auto hit = backend_->Raycast(origin, direction / length,
+                                       std::min(maxDistance, kLongestRay), queriesHitTriggers_);
+    if (!hit) {
+        return std::nullopt;
+    }
+    const int slot = ColliderSlotOf(hit->collider);
+    if (slot < 0) {
+        return std::nullopt;
+    }
+    RaycastHit result;
+    result.point = hit->point;
+    result.normal = hit->normal;
+    result.distance = hit->distance;
+    result.collider = colliders_[slot].collider;
+    return result;
+}
+
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider != nullptr ? collider->attachedRigidbody() : nullptr;
+}
+
+Transform& RaycastHit::transform() const { return collider->transform(); }
+
+}  // namespace engine

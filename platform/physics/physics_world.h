@@ -1,0 +1,101 @@
+// The physics world: a core system that steps the simulation at each fixed step, writes the bodies'
+// poses back to their transforms and calls the contact hooks of the objects involved.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/world.h"
+#include "platform/physics/backend.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class SceneObject;
+class Transform;
+
+struct RaycastHit {
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};
+    float distance = 0.0f;
+    Collider* collider = nullptr;
+
+    Rigidbody* rigidbody() const;
+    Transform& transform() const;
+};
+
+class PhysicsWorld final : public System {
+public:
+    // Runs on Bullet.
+    PhysicsWorld();
+    explicit PhysicsWorld(std::unique_ptr<physics::Backend> backend);
+    ~PhysicsWorld() override;
+
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The physics world of the current engine world, or nullptr when it has none.
+    static PhysicsWorld* Current();
+
+    static Vec3 DefaultGravity() { return {0.0f, -11.8f, 0.0f}; }
+    Vec3 gravity() const { return gravity_; }
+    // A gravity with a NaN or infinite component is refused with a warning.
+    void SetGravity(Vec3 gravity);
+
+    // Whether ray casts hit trigger colliders; they do unless switched off.
+    bool queriesHitTriggers() const { return queriesHitTriggers_; }
+    void SetQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
+
+    // The nearest collider along the ray within `maxDistance`, ignoring any collider that contains
+    // the origin. A zero or non-finite direction, a non-finite origin or a distance that is not
+    // positive hits nothing. Sees every transform as it stands now.
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction,
+                                      float maxDistance = std::numeric_limits<float>::infinity());
+
+    void FixedStep(float dt) override;
+    void OnComponentAdded(Component& component) override;
+    void OnComponentRemoved(Component& component) override;
+
+private:
+    struct BodyEntry;
+    struct ColliderEntry;
+    struct Touch;
+    struct Event;
+
+    void Sync();
+    void SyncCollider(int slot);
+    void SyncBody(int slot);
+    void ApplyPendingMotion(float dt);
+    void WriteBack();
+    void CollectEvents();
+    void Dispatch();
+    void Deliver(const Event& event);
+    void EndContacts(int colliderSlot, bool now);
+    void RemoveCollider(int slot);
+    void DestroyBackendCollider(ColliderEntry& entry);
+    void DestroyBackendBody(BodyEntry& entry);
+    int ColliderSlotOf(physics::ColliderHandle handle) const;
+
+    std::unique_ptr<physics::Backend> backend_;
+    Vec3 gravity_ = DefaultGravity();
+    bool queriesHitTriggers_ = true;
+
+    std::vector<BodyEntry> bodies_;
+    std::vector<int> freeBodies_;
+    std::vector<ColliderEntry> colliders_;
+    std::vector<int> freeColliders_;
+    std::vector<int> slotByHandle_;  // backend collider handle -> collider slot
+    std::uint32_t nextId_ = 1;
+
+    std::vector<Touch> touching_;  // sorted by the pair of collider ids
+    std::vector<Touch> current_;
+    std::vector<Event> events_;
+    std::vector<Event> pendingExits_;
+};
+
+}  // namespace engine
