@@ -1,5 +1,5 @@
-// Colliders: the shapes that touch, trigger and stop rays. Sizes are in the object's local units; the
-// transform's scale applies.
+// Colliders: the shapes that touch, trigger and stop rays. Sizes are in the object's local units;
+// the transform's scale applies.
 #pragma once
 
 #include "platform/core/component.h"
@@ -9,6 +9,7 @@
 namespace engine {
 
 class PhysicsWorld;
+void RegisterPhysicsTypes();
 class Rigidbody;
 
 class Collider : public Component {
@@ -40,6 +41,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend void RegisterPhysicsTypes();
     int slot_ = -1;  // the world's entry, -1 while unknown to it
 };
 
@@ -51,6 +53,7 @@ public:
     physics::ShapeDesc WorldShape(Vec3 lossyScale) const override;
 
 private:
+    friend void RegisterPhysicsTypes();
     Vec3 size_{1.0f};
 };
 
@@ -62,6 +65,7 @@ public:
     physics::ShapeDesc WorldShape(Vec3 lossyScale) const override;
 
 private:
+    friend void RegisterPhysicsTypes();
     float radius_ = 0.5f;
 };
 
@@ -80,6 +84,7 @@ public:
     physics::ShapeDesc WorldShape(Vec3 lossyScale) const override;
 
 private:
+    friend void RegisterPhysicsTypes();
     float radius_ = 0.5f;
     float height_ = 2.0f;
     Direction direction_ = Direction::Y;

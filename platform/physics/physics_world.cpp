@@ -1,16 +1,17 @@
 #include "platform/physics/physics_world.h"
 
-#include <glm/gtc/quaternion.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/core/world.h"
 #include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
@@ -25,7 +26,9 @@ using physics::Pose;
 // Rays longer than this are cut to it; the simulation library cannot cast an infinite segment.
 constexpr float kLongestRay = 1.0e5f;
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Poses read back through a transform hierarchy pick up rounding; below these a pose counts as
 // unchanged, so that nothing is re-sent every step.
@@ -34,12 +37,13 @@ bool SamePose(const Pose& a, const Pose& b) {
     return glm::dot(d, d) <= 1e-10f && std::abs(glm::dot(a.rotation, b.rotation)) >= 1.0f - 1e-7f;
 }
 
-Pose WorldPose(Transform& transform) { return {transform.position(), transform.rotation()}; }
+Pose WorldPose(Transform& transform) {
+    return {transform.position(), transform.rotation()};
+}
 
 Pose RelativePose(const Pose& parent, const Pose& child) {
     const Quat inverse = glm::conjugate(parent.rotation);
-    return {inverse * (child.position - parent.position),
-            glm::normalize(inverse * child.rotation)};
+    return {inverse * (child.position - parent.position), glm::normalize(inverse * child.rotation)};
 }
 
 std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
@@ -93,6 +97,14 @@ PhysicsWorld::PhysicsWorld() : PhysicsWorld(physics::MakeBulletBackend()) {}
 PhysicsWorld::PhysicsWorld(std::unique_ptr<physics::Backend> backend)
     : backend_(std::move(backend)) {
     backend_->SetGravity(gravity_);
+    // Components made before the world had physics join now.
+    if (World* world = World::CurrentOrNull()) {
+        for (SceneObject* object : world->objects()) {
+            for (Component* component : object->components()) {
+                OnComponentAdded(*component);
+            }
+        }
+    }
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -108,7 +120,10 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-PhysicsWorld* PhysicsWorld::Current() { return World::Current().GetSystem<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::Current() {
+    World* world = World::CurrentOrNull();
+    return world != nullptr ? world->GetSystem<PhysicsWorld>() : nullptr;
+}
 
 void PhysicsWorld::SetGravity(Vec3 gravity) {
     if (!Finite(gravity)) {
@@ -298,7 +313,8 @@ void PhysicsWorld::SyncCollider(int slot) {
         }
         pose = RelativePose(bodies_[bodySlot].pose, pose);
     }
-    if (entry.handle != kNoHandle && shape == entry.shape && collider.isTrigger() == entry.trigger) {
+    if (entry.handle != kNoHandle && shape == entry.shape &&
+        collider.isTrigger() == entry.trigger) {
         if (!SamePose(entry.pose, pose)) {
             entry.pose = pose;
             backend_->SetColliderPose(entry.handle, pose);
@@ -571,6 +587,8 @@ Rigidbody* RaycastHit::rigidbody() const {
     return collider != nullptr ? collider->attachedRigidbody() : nullptr;
 }
 
-Transform& RaycastHit::transform() const { return collider->transform(); }
+Transform& RaycastHit::transform() const {
+    return collider->transform();
+}
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/core/world.h"
+#include "platform/core/system.h"
 #include "platform/physics/backend.h"
 
 namespace engine {

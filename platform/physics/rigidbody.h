@@ -1,5 +1,5 @@
-// A rigid body: the physics world moves its object under gravity, forces and contacts. The colliders
-// on its object and on descendants without a body of their own belong to it.
+// A rigid body: the physics world moves its object under gravity, forces and contacts. The
+// colliders on its object and on descendants without a body of their own belong to it.
 #pragma once
 
 #include "platform/core/component.h"
@@ -8,6 +8,7 @@
 namespace engine {
 
 class PhysicsWorld;
+void RegisterPhysicsTypes();
 
 // How AddForce turns its vector into a change of velocity at the next fixed step:
 // Force (newtons) over one step, Δv = F/m·dt; Acceleration over one step, Δv = a·dt;
@@ -34,12 +35,13 @@ public:
     Vec3 angularVelocity() const { return angularVelocity_; }  // radians per second
     void SetAngularVelocity(Vec3 angularVelocity);
 
-    // Takes effect at the next fixed step, once; forces added before it add up. Ignored on a kinematic
-    // body. A vector with a NaN or infinite component is refused with a warning.
+    // Takes effect at the next fixed step, once; forces added before it add up. Ignored on a
+    // kinematic body. A vector with a NaN or infinite component is refused with a warning.
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
 
 private:
     friend class PhysicsWorld;
+    friend void RegisterPhysicsTypes();
 
     bool Refuse(const char* what, Vec3 value) const;
 

@@ -1,12 +1,11 @@
 // The closed-form ball sweeps that keep fast balls from skipping thin volumes.
 #include "platform/physics/bullet/sweep.h"
 
-#include <gtest/gtest.h>
-
-#include <glm/gtc/quaternion.hpp>
-
 #include <cmath>
 #include <optional>
+
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 namespace engine::physics::bullet {
 namespace {
@@ -45,29 +44,84 @@ struct SweepCase {
 // A 0.6 x 0.6 x 0.05 cell and a ball of radius 0.11 unless said otherwise. Times come from the
 // distance at which the ball's surface meets the face, edge or corner on its way.
 const SweepCase kCases[] = {
-    {"FaceHitHead-on", Box({0.3f, 0.3f, 0.025f}), Quat(1, 0, 0, 0), {0, 0, -1}, {0, 0, 1}, 0.11f,
+    {"FaceHitHead-on",
+     Box({0.3f, 0.3f, 0.025f}),
+     Quat(1, 0, 0, 0),
+     {0, 0, -1},
+     {0, 0, 1},
+     0.11f,
      (1.0f - 0.135f) / 2.0f},
-    {"PassesBesideTheFace", Box({0.3f, 0.3f, 0.025f}), Quat(1, 0, 0, 0), {0.42f, 0, -1},
-     {0.42f, 0, 1}, 0.11f, std::nullopt},
-    {"GrazesAnEdge", Box({0.3f, 0.3f, 0.025f}), Quat(1, 0, 0, 0), {0.35f, 0, -1}, {0.35f, 0, 1},
-     0.11f, (1.0f - (0.025f + std::sqrt(0.0121f - 0.0025f))) / 2.0f},
-    {"GrazesACorner", Box({0.3f, 0.3f, 0.025f}), Quat(1, 0, 0, 0), {0.35f, 0.35f, -1},
-     {0.35f, 0.35f, 1}, 0.11f, (1.0f - (0.025f + std::sqrt(0.0121f - 0.005f))) / 2.0f},
-    {"MissesARoundedCorner", Box({0.3f, 0.3f, 0.025f}), Quat(1, 0, 0, 0), {0.39f, 0.39f, -1},
-     {0.39f, 0.39f, 1}, 0.11f, std::nullopt},
-    {"StartsInside", Box({0.3f, 0.3f, 0.025f}), Quat(1, 0, 0, 0), {0, 0, 0.1f}, {0, 0, 1}, 0.11f,
+    {"PassesBesideTheFace",
+     Box({0.3f, 0.3f, 0.025f}),
+     Quat(1, 0, 0, 0),
+     {0.42f, 0, -1},
+     {0.42f, 0, 1},
+     0.11f,
+     std::nullopt},
+    {"GrazesAnEdge",
+     Box({0.3f, 0.3f, 0.025f}),
+     Quat(1, 0, 0, 0),
+     {0.35f, 0, -1},
+     {0.35f, 0, 1},
+     0.11f,
+     (1.0f - (0.025f + std::sqrt(0.0121f - 0.0025f))) / 2.0f},
+    {"GrazesACorner",
+     Box({0.3f, 0.3f, 0.025f}),
+     Quat(1, 0, 0, 0),
+     {0.35f, 0.35f, -1},
+     {0.35f, 0.35f, 1},
+     0.11f,
+     (1.0f - (0.025f + std::sqrt(0.0121f - 0.005f))) / 2.0f},
+    {"MissesARoundedCorner",
+     Box({0.3f, 0.3f, 0.025f}),
+     Quat(1, 0, 0, 0),
+     {0.39f, 0.39f, -1},
+     {0.39f, 0.39f, 1},
+     0.11f,
+     std::nullopt},
+    {"StartsInside",
+     Box({0.3f, 0.3f, 0.025f}),
+     Quat(1, 0, 0, 0),
+     {0, 0, 0.1f},
+     {0, 0, 1},
+     0.11f,
      0.0f},
-    {"StopsShort", Box({0.3f, 0.3f, 0.025f}), Quat(1, 0, 0, 0), {0, 0, -1}, {0, 0, -0.2f}, 0.11f,
+    {"StopsShort",
+     Box({0.3f, 0.3f, 0.025f}),
+     Quat(1, 0, 0, 0),
+     {0, 0, -1},
+     {0, 0, -0.2f},
+     0.11f,
      std::nullopt},
-    {"MovesAway", Box({0.3f, 0.3f, 0.025f}), Quat(1, 0, 0, 0), {0, 0, 0.2f}, {0, 0, 1}, 0.11f,
+    {"MovesAway",
+     Box({0.3f, 0.3f, 0.025f}),
+     Quat(1, 0, 0, 0),
+     {0, 0, 0.2f},
+     {0, 0, 1},
+     0.11f,
      std::nullopt},
-    {"TurnedCell", Box({0.3f, 0.3f, 0.025f}), glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)),
-     {-1, 0, 0}, {1, 0, 0}, 0.11f, (1.0f - 0.135f) / 2.0f},
+    {"TurnedCell",
+     Box({0.3f, 0.3f, 0.025f}),
+     glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)),
+     {-1, 0, 0},
+     {1, 0, 0},
+     0.11f,
+     (1.0f - 0.135f) / 2.0f},
     {"Sphere", Sphere(0.5f), Quat(1, 0, 0, 0), {-2, 0, 0}, {2, 0, 0}, 0.11f, (2.0f - 0.61f) / 4.0f},
     {"CapsuleSide", Capsule(0.2f, 1.0f), Quat(1, 0, 0, 0), {-1, 0, 0}, {1, 0, 0}, 0.1f, 0.35f},
-    {"CapsuleCap", Capsule(0.2f, 1.0f), Quat(1, 0, 0, 0), {-1, 0.45f, 0}, {1, 0.45f, 0}, 0.1f,
+    {"CapsuleCap",
+     Capsule(0.2f, 1.0f),
+     Quat(1, 0, 0, 0),
+     {-1, 0.45f, 0},
+     {1, 0.45f, 0},
+     0.1f,
      (1.0f - std::sqrt(0.09f - 0.0225f)) / 2.0f},
-    {"CapsuleAbove", Capsule(0.2f, 1.0f), Quat(1, 0, 0, 0), {-1, 0.61f, 0}, {1, 0.61f, 0}, 0.1f,
+    {"CapsuleAbove",
+     Capsule(0.2f, 1.0f),
+     Quat(1, 0, 0, 0),
+     {-1, 0.61f, 0},
+     {1, 0.61f, 0},
+     0.1f,
      std::nullopt},
 };
 
@@ -83,14 +137,15 @@ TEST_P(SweepSphereTest, FirstTouch) {
         const Vec3 centre = c.from + (c.to - c.from) * touch->time;
         if (touch->time > 0.0f) {
             EXPECT_NEAR(glm::length(centre - touch->point), c.radius, 1e-4f);
-            EXPECT_NEAR(glm::dot(touch->normal, glm::normalize(centre - touch->point)), 1.0f, 1e-4f);
+            EXPECT_NEAR(glm::dot(touch->normal, glm::normalize(centre - touch->point)), 1.0f,
+                        1e-4f);
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SweepSphereTest, testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
+                         [](const testing::TestParamInfo<SweepCase>& param) {
+                             std::string name = param.param.name;
                              std::erase(name, '-');
                              return name;
                          });
