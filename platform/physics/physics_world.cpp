@@ -521,7 +521,7 @@ void PhysicsWorld::Deliver(const Event& event) {
 
     auto tell = [&](Collider& self, Collider& other, Vec3 normal, Vec3 relative) {
         std::vector<SceneObject*> targets{&self.object()};
-        Rigidbody* body = colliders_[self.slot_].body;
+        Rigidbody* body = self.slot_ >= 0 ? colliders_[self.slot_].body : nullptr;
         if (body != nullptr && &body->object() != &self.object()) {
             targets.push_back(&body->object());
         }

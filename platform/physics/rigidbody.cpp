@@ -43,7 +43,8 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     }
     isKinematic_ = kinematic;
     velocity_ = angularVelocity_ = Vec3(0.0f);
-    velocitySet_ = false;
+    // At rest even if the world never saw it kinematic (switched back within one frame).
+    velocitySet_ = !kinematic;
     force_ = acceleration_ = impulse_ = velocityChange_ = Vec3(0.0f);
 }
 
