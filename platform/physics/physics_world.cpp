@@ -262,6 +262,12 @@ void PhysicsWorld::SyncBody(int slot) {
         }
         return;
     }
+    if (!std::isfinite(rigidbody.mass_) || rigidbody.mass_ <= 0.0f) {
+        // Only a file can get a bad mass past SetMass.
+        Log::Warning("Rigidbody on '" + rigidbody.object().name() + "': mass " +
+                     std::to_string(rigidbody.mass_) + " is not a positive number; using 1");
+        rigidbody.mass_ = 1.0f;
+    }
     const Pose pose = WorldPose(rigidbody.transform());
     if (entry.handle == kNoHandle) {
         physics::BodyDesc desc;

@@ -20,9 +20,9 @@ TEST_F(ContactsTest, TriggerEnterAndExitReachBothObjects) {
     Recorder& ballLog = Record(ball);
     Record(cell);
     RunSteps(20);
-    EXPECT_EQ(log.Take(), (Lines{"Ball TriggerEnter Cell", "Cell TriggerEnter Ball"}));
+    EXPECT_EQ(contacts.Take(), (Lines{"Ball TriggerEnter Cell", "Cell TriggerEnter Ball"}));
     RunSteps(10);
-    EXPECT_EQ(log.Take(), (Lines{"Ball TriggerExit Cell", "Cell TriggerExit Ball"}));
+    EXPECT_EQ(contacts.Take(), (Lines{"Ball TriggerExit Cell", "Cell TriggerExit Ball"}));
     EXPECT_EQ(ballLog.otherTags, (std::vector<std::string>{"Cell", "Cell"}));
 }
 
@@ -39,12 +39,12 @@ TEST_F(ContactsTest, ChildColliderReportsToItsOwnObjectAndToTheBodyObject) {
     Record(foot);
     Recorder& ballLog = Record(ball);
     RunSteps(2);
-    EXPECT_TRUE(log.Take().empty());
+    EXPECT_TRUE(contacts.Take().empty());
 
     // The animation swings the foot into the ball.
     foot.transform().SetLocalPosition({2.8f, 0, 0});
     RunSteps(1);
-    EXPECT_EQ(log.Take(),
+    EXPECT_EQ(contacts.Take(),
               (Lines{"Foot TriggerEnter Ball", "Man TriggerEnter Ball", "Ball TriggerEnter Foot"}));
     EXPECT_EQ(ballLog.otherTags, (std::vector<std::string>{"FootRight"}));
     EXPECT_EQ(foot.GetComponent<BoxCollider>()->attachedRigidbody(), man.GetComponent<Rigidbody>());
@@ -81,7 +81,7 @@ TEST_P(TriggerRuleTest, AtLeastOneTriggerAndOneBody) {
     a.transform().SetPosition({0.2f, 0, 0});
     RunSteps(2);
     const Lines expected = c.triggers ? Lines{"A TriggerEnter B", "B TriggerEnter A"} : Lines{};
-    EXPECT_EQ(log.Take(), expected);
+    EXPECT_EQ(contacts.Take(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +103,7 @@ TEST_F(ContactsTest, CollisionEnterAndExitWithTheOtherSideAndTheContact) {
     Recorder& ballLog = Record(ball);
     Recorder& groundLog = Record(ground);
     RunSteps(30);
-    EXPECT_EQ(log.Take(), (Lines{"Ground CollisionEnter Ball", "Ball CollisionEnter Ground"}));
+    EXPECT_EQ(contacts.Take(), (Lines{"Ground CollisionEnter Ball", "Ball CollisionEnter Ground"}));
     // The ball met the ground falling: the ground came up at it.
     EXPECT_GT(ballLog.lastCollision.relativeVelocity.y, 1.0f);
     EXPECT_LT(groundLog.lastCollision.relativeVelocity.y, -1.0f);
@@ -119,7 +119,7 @@ TEST_F(ContactsTest, CollisionEnterAndExitWithTheOtherSideAndTheContact) {
 
     ball.GetComponent<Rigidbody>()->SetVelocity({0, 5, 0});
     RunSteps(5);
-    EXPECT_EQ(log.Take(), (Lines{"Ground CollisionExit Ball", "Ball CollisionExit Ground"}));
+    EXPECT_EQ(contacts.Take(), (Lines{"Ground CollisionExit Ball", "Ball CollisionExit Ground"}));
 }
 
 // However a collider leaves, its contacts end with an exit to whoever is still there to hear it.
@@ -152,15 +152,15 @@ TEST_P(LeaveTest, EndsItsContactsWithAnExit) {
     ball.GetComponent<Rigidbody>()->SetUseGravity(false);
     Record(ball);
     RunSteps(1);
-    EXPECT_EQ(log.Take(), (Lines{"Ball TriggerEnter Cell"}));
+    EXPECT_EQ(contacts.Take(), (Lines{"Ball TriggerEnter Cell"}));
 
     GetParam().leave(cell);
     RunSteps(2);
-    EXPECT_EQ(log.Take(), (Lines{"Ball TriggerExit Cell"}));
+    EXPECT_EQ(contacts.Take(), (Lines{"Ball TriggerExit Cell"}));
     if (GetParam().back != nullptr) {
         GetParam().back(cell);
         RunSteps(1);
-        EXPECT_EQ(log.Take(), (Lines{"Ball TriggerEnter Cell"}));
+        EXPECT_EQ(contacts.Take(), (Lines{"Ball TriggerEnter Cell"}));
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(ContactsTest, CallbacksMayChangeTheSceneUnderneath) {
     RunSteps(40);
     EXPECT_EQ(meddler.enters, 3);
     // Cell1 went inactive before its turn to hear of the contact, so it never did.
-    EXPECT_EQ(log.Take(), (Lines{"Cell0 TriggerEnter Ball", "Cell2 TriggerEnter Ball",
+    EXPECT_EQ(contacts.Take(), (Lines{"Cell0 TriggerEnter Ball", "Cell2 TriggerEnter Ball",
                                  "Cell2 TriggerExit Ball"}));
     EXPECT_EQ(world.Find("Cell0"), nullptr);
     EXPECT_GT(ball.transform().position().z, 3.0f);

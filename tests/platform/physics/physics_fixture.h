@@ -92,12 +92,12 @@ public:
         return box;
     }
 
-    Recorder& Record(SceneObject& object) { return object.AddComponent<Recorder>(log); }
+    Recorder& Record(SceneObject& object) { return object.AddComponent<Recorder>(contacts); }
 
     World world;
     PhysicsWorld& physics;
     StepCounter& counter;
-    ContactLog log;
+    ContactLog contacts;
 };
 
 using Lines = std::vector<std::string>;

@@ -34,7 +34,7 @@ TEST_P(TunnellingTest, ThinCellAlwaysSeesTheBallGoThrough) {
     body.SetVelocity(direction * speed);
 
     RunSteps(static_cast<int>(std::ceil((approach + 0.6f) / stepTravel)) + 2);
-    EXPECT_EQ(log.Take(), (Lines{"Cell TriggerEnter Ball", "Cell TriggerExit Ball"}));
+    EXPECT_EQ(contacts.Take(), (Lines{"Cell TriggerEnter Ball", "Cell TriggerExit Ball"}));
     // It went straight through: a trigger stops nothing.
     EXPECT_NEAR(glm::length(body.velocity()), speed, 1e-3f);
 }

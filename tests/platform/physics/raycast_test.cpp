@@ -1,0 +1,128 @@
+// Ray casts as the trajectory preview and the pointer use them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "physics_fixture.h"
+
+namespace engine::testing_physics {
+namespace {
+
+class RaycastTest : public ::testing::Test, protected PhysicsFixture {
+protected:
+    // Along +z: a trigger cell at z = 2, a wall at z = 5, a ball at z = 8, nothing behind.
+    RaycastTest() {
+        Box("Cell", {0, 0, 2}, {1, 1, 0.1f}, true);
+        Box("Wall", {0, 0, 5}, {4, 4, 1}, false);
+        SceneObject& ball = Ball("Ball", {0, 0, 8}, 0.5f);
+        ball.GetComponent<Rigidbody>()->SetUseGravity(false);
+    }
+
+    std::string NameOfHit(Vec3 origin, Vec3 direction, float length) {
+        RaycastHit hit;
+        return Physics::Raycast(origin, direction, hit, length) ? hit.collider->object().name()
+                                                                : "nothing";
+    }
+};
+
+TEST_F(RaycastTest, NearestHitWithPointNormalAndDistance) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.2f, 0.1f, 0}, {0, 0, 3}, hit, 100));
+    EXPECT_EQ(hit.collider->object().name(), "Cell");
+    EXPECT_NEAR(hit.distance, 1.95f, 1e-4f);
+    EXPECT_NEAR(hit.point.z, 1.95f, 1e-4f);
+    EXPECT_NEAR(hit.point.x, 0.2f, 1e-4f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4f);
+    EXPECT_EQ(hit.rigidbody(), nullptr);
+
+    // From the far side, at an angle, onto the ball's body.
+    const Vec3 down = glm::normalize(Vec3(0, -1, -1));
+    ASSERT_TRUE(Physics::Raycast({0, 3, 11}, down, hit, 100));
+    EXPECT_EQ(hit.collider->object().name(), "Ball");
+    EXPECT_NEAR(glm::length(hit.point - Vec3(0, 0, 8)), 0.5f, 1e-3f);
+    EXPECT_NEAR(glm::dot(hit.normal, -down), 1.0f, 1e-3f);
+    EXPECT_EQ(hit.rigidbody(), hit.collider->GetComponent<Rigidbody>());
+    EXPECT_EQ(&hit.transform(), &hit.collider->transform());
+}
+
+TEST_F(RaycastTest, LengthTriggersAndStartingInside) {
+    struct Case {
+        const char* name;
+        Vec3 origin;
+        float length;
+        bool hitTriggers;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"short of the cell", {0, 0, 0}, 1.9f, true, "nothing"},
+        {"just reaching the cell", {0, 0, 0}, 1.96f, true, "Cell"},
+        {"triggers off: through the cell", {0, 0, 0}, 100, false, "Wall"},
+        {"inside the cell", {0, 0, 2}, 100, true, "Wall"},
+        {"inside the wall", {0, 0, 5}, 100, true, "Ball"},
+        {"inside the ball", {0, 0, 8}, 100, true, "nothing"},
+        {"unbounded", {0, 0, 0}, std::numeric_limits<float>::infinity(), true, "Cell"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Physics::SetQueriesHitTriggers(c.hitTriggers);
+        EXPECT_EQ(NameOfHit(c.origin, {0, 0, 1}, c.length), c.expected);
+    }
+    Physics::SetQueriesHitTriggers(true);
+    EXPECT_TRUE(Physics::queriesHitTriggers());
+}
+
+TEST_F(RaycastTest, MeaninglessRaysHitNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        Vec3 origin;
+        Vec3 direction;
+        float length;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, 100},   {{0, 0, 0}, {0, 0, 1}, 0},
+        {{0, 0, 0}, {0, 0, 1}, -5},    {{0, 0, 0}, {0, 0, 1}, nan},
+        {{0, 0, 0}, {nan, 0, 1}, 100}, {{0, 0, 0}, {0, inf, 1}, 100},
+        {{nan, 0, 0}, {0, 0, 1}, 100}, {{0, 0, -inf}, {0, 0, 1}, 100},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        hit.distance = 42;
+        EXPECT_FALSE(Physics::Raycast(c.origin, c.direction, hit, c.length));
+        EXPECT_EQ(hit.distance, 42);  // untouched
+    }
+}
+
+// Rays see the scene as it stands, not as of the last step: what moved, turned off or came new
+// since then counts at once.
+TEST_F(RaycastTest, SeesChangesMadeSinceTheLastStep) {
+    RunSteps(1);
+    world.Find("Cell")->transform().SetPosition({0, 0, 6.5f});
+    EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "Wall");
+    world.Find("Wall")->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "Cell");
+    Box("New", {0, 0, 1}, {1, 1, 1}, false);
+    EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "New");
+
+    // A child collider of a body is hit as itself, and knows its body.
+    SceneObject& holder = world.CreateObject("Holder");
+    holder.transform().SetPosition({3, 0, 0});
+    Rigidbody& body = holder.AddComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    Box("Hand", {3, 0, 0.5f}, {0.2f, 0.2f, 0.2f}, false, &holder.transform());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 0, 0}, {0, 0, 1}, hit, 10));
+    EXPECT_EQ(hit.collider->object().name(), "Hand");
+    EXPECT_EQ(hit.rigidbody(), &body);
+}
+
+TEST(RaycastWithoutPhysics, HitsNothingAndSettingsReadAsDefaults) {
+    World world;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
+    EXPECT_EQ(Physics::gravity(), Vec3(0, -11.8f, 0));
+    EXPECT_TRUE(Physics::queriesHitTriggers());
+}
+
+}  // namespace
+}  // namespace engine::testing_physics
