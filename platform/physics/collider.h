@@ -2,6 +2,8 @@
 // the transform's scale applies.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/physics/backend.h"
@@ -20,10 +22,16 @@ public:
 
     // A trigger reports contacts but blocks nothing.
     bool isTrigger() const { return isTrigger_; }
-    void SetIsTrigger(bool trigger) { isTrigger_ = trigger; }
+    void SetIsTrigger(bool trigger) {
+        isTrigger_ = trigger;
+        ++revision_;
+    }
 
     Vec3 center() const { return center_; }
-    void SetCenter(Vec3 center) { center_ = center; }
+    void SetCenter(Vec3 center) {
+        center_ = center;
+        ++revision_;
+    }
 
     // The body this collider belongs to: the nearest Rigidbody on its object or an ancestor, or
     // nullptr for a static collider.
@@ -38,6 +46,7 @@ protected:
     bool enabled_ = true;
     bool isTrigger_ = false;
     Vec3 center_{0.0f};
+    std::uint32_t revision_ = 0;  // moves on with every change of shape or kind
 
 private:
     friend class PhysicsWorld;
@@ -48,7 +57,10 @@ private:
 class BoxCollider final : public Collider {
 public:
     Vec3 size() const { return size_; }
-    void SetSize(Vec3 size) { size_ = size; }
+    void SetSize(Vec3 size) {
+        size_ = size;
+        ++revision_;
+    }
 
     physics::ShapeDesc WorldShape(Vec3 lossyScale) const override;
 
@@ -60,7 +72,10 @@ private:
 class SphereCollider final : public Collider {
 public:
     float radius() const { return radius_; }
-    void SetRadius(float radius) { radius_ = radius; }
+    void SetRadius(float radius) {
+        radius_ = radius;
+        ++revision_;
+    }
 
     physics::ShapeDesc WorldShape(Vec3 lossyScale) const override;
 
@@ -75,11 +90,20 @@ public:
     enum class Direction { X = 0, Y = 1, Z = 2 };
 
     float radius() const { return radius_; }
-    void SetRadius(float radius) { radius_ = radius; }
+    void SetRadius(float radius) {
+        radius_ = radius;
+        ++revision_;
+    }
     float height() const { return height_; }
-    void SetHeight(float height) { height_ = height; }
+    void SetHeight(float height) {
+        height_ = height;
+        ++revision_;
+    }
     Direction direction() const { return direction_; }
-    void SetDirection(Direction direction) { direction_ = direction; }
+    void SetDirection(Direction direction) {
+        direction_ = direction;
+        ++revision_;
+    }
 
     physics::ShapeDesc WorldShape(Vec3 lossyScale) const override;
 

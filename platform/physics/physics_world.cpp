@@ -54,17 +54,22 @@ std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
 
 struct PhysicsWorld::BodyEntry {
     Rigidbody* rigidbody = nullptr;
+    SceneObject* object = nullptr;
+    Transform* transform = nullptr;
     physics::BodyHandle handle = kNoHandle;
     // As last given to the backend.
     float mass = 1.0f;
     bool kinematic = false;
     bool useGravity = true;
     Pose pose;
+    std::uint64_t version = 0;  // of its transform, when last synced
     Vec3 velocityBefore{0.0f};  // at the start of the current step, for relative velocities
 };
 
 struct PhysicsWorld::ColliderEntry {
     Collider* collider = nullptr;
+    SceneObject* object = nullptr;
+    Transform* transform = nullptr;
     std::uint32_t id = 0;  // never reused, so that a contact names its colliders for good
     physics::ColliderHandle handle = kNoHandle;
     // As last given to the backend.
@@ -73,6 +78,8 @@ struct PhysicsWorld::ColliderEntry {
     physics::ShapeDesc shape;
     bool trigger = false;
     Pose pose;
+    std::uint64_t version = 0;   // of its transform, when last synced
+    std::uint32_t revision = 0;  // of its settings, when last synced
 };
 
 struct PhysicsWorld::Touch {
@@ -148,6 +155,8 @@ void PhysicsWorld::OnComponentAdded(Component& component) {
         }
         colliders_[slot] = ColliderEntry{};
         colliders_[slot].collider = collider;
+        colliders_[slot].object = &collider->object();
+        colliders_[slot].transform = &collider->transform();
         colliders_[slot].id = nextId_++;
         collider->slot_ = slot;
     } else if (auto* rigidbody = dynamic_cast<Rigidbody*>(&component)) {
@@ -161,7 +170,10 @@ void PhysicsWorld::OnComponentAdded(Component& component) {
         }
         bodies_[slot] = BodyEntry{};
         bodies_[slot].rigidbody = rigidbody;
+        bodies_[slot].object = &rigidbody->object();
+        bodies_[slot].transform = &rigidbody->transform();
         rigidbody->slot_ = slot;
+        attachmentsChanged_ = true;
     }
 }
 
@@ -185,6 +197,7 @@ void PhysicsWorld::OnComponentRemoved(Component& component) {
         bodies_[slot] = BodyEntry{};
         rigidbody->slot_ = -1;
         freeBodies_.push_back(slot);
+        attachmentsChanged_ = true;
     }
 }
 
@@ -224,29 +237,18 @@ int PhysicsWorld::ColliderSlotOf(physics::ColliderHandle handle) const {
 // ---- bringing the backend up to date with the scene
 
 void PhysicsWorld::Sync() {
-    // Colliders leave first so that no body goes while a collider still hangs on it; bodies are
-    // brought up to date next, and colliders join them last.
-    for (int slot = 0; slot < static_cast<int>(colliders_.size()); ++slot) {
-        ColliderEntry& entry = colliders_[slot];
-        if (entry.collider == nullptr || entry.handle == kNoHandle) {
-            continue;
-        }
-        Collider& collider = *entry.collider;
-        if (!collider.enabled() || !collider.object().activeInHierarchy()) {
-            DestroyBackendCollider(entry);
-            EndContacts(slot, false);
-        } else if (collider.attachedRigidbody() != entry.body) {
-            DestroyBackendCollider(entry);
-        }
-    }
+    // Bodies first, so that colliders can join them; a body that goes takes its colliders out
+    // first. Transform versions and collider revisions let whatever did not change since the last
+    // sync pass at the cost of a few compares.
     for (int slot = 0; slot < static_cast<int>(bodies_.size()); ++slot) {
         if (bodies_[slot].rigidbody != nullptr) {
             SyncBody(slot);
         }
     }
+    const bool attachments = std::exchange(attachmentsChanged_, false);
     for (int slot = 0; slot < static_cast<int>(colliders_.size()); ++slot) {
         if (colliders_[slot].collider != nullptr) {
-            SyncCollider(slot);
+            SyncCollider(slot, attachments);
         }
     }
 }
@@ -254,24 +256,29 @@ void PhysicsWorld::Sync() {
 void PhysicsWorld::SyncBody(int slot) {
     BodyEntry& entry = bodies_[slot];
     Rigidbody& rigidbody = *entry.rigidbody;
-    const bool live = rigidbody.object().activeInHierarchy();
-    if (!live) {
+    if (!entry.object->activeInHierarchy()) {
         if (entry.handle != kNoHandle) {
-            // Its colliders were on the same inactive branch and have left already.
+            // Its colliders are on the same inactive branch: they leave with it.
+            for (int c = 0; c < static_cast<int>(colliders_.size()); ++c) {
+                if (colliders_[c].collider != nullptr && colliders_[c].bodySlot == slot) {
+                    DestroyBackendCollider(colliders_[c]);
+                    EndContacts(c, false);
+                }
+            }
             DestroyBackendBody(entry);
         }
         return;
     }
     if (!std::isfinite(rigidbody.mass_) || rigidbody.mass_ <= 0.0f) {
         // Only a file can get a bad mass past SetMass.
-        Log::Warning("Rigidbody on '" + rigidbody.object().name() + "': mass " +
+        Log::Warning("Rigidbody on '" + entry.object->name() + "': mass " +
                      std::to_string(rigidbody.mass_) + " is not a positive number; using 1");
         rigidbody.mass_ = 1.0f;
     }
-    const Pose pose = WorldPose(rigidbody.transform());
+    Transform& transform = *entry.transform;
     if (entry.handle == kNoHandle) {
         physics::BodyDesc desc;
-        desc.pose = pose;
+        desc.pose = WorldPose(transform);
         desc.mass = rigidbody.mass_;
         desc.kinematic = rigidbody.isKinematic_;
         desc.useGravity = rigidbody.useGravity_;
@@ -279,7 +286,8 @@ void PhysicsWorld::SyncBody(int slot) {
         entry.mass = desc.mass;
         entry.kinematic = desc.kinematic;
         entry.useGravity = desc.useGravity;
-        entry.pose = pose;
+        entry.pose = desc.pose;
+        entry.version = transform.version();
         rigidbody.velocitySet_ = !entry.kinematic;
         return;
     }
@@ -295,22 +303,37 @@ void PhysicsWorld::SyncBody(int slot) {
         entry.useGravity = rigidbody.useGravity_;
         backend_->SetBodyUseGravity(entry.handle, entry.useGravity);
     }
-    if (!SamePose(entry.pose, pose)) {
-        entry.pose = pose;
-        backend_->SetBodyPose(entry.handle, pose);
+    if (entry.version != transform.version()) {
+        entry.version = transform.version();
+        const Pose pose = WorldPose(transform);
+        if (!SamePose(entry.pose, pose)) {
+            entry.pose = pose;
+            backend_->SetBodyPose(entry.handle, pose);
+        }
     }
 }
 
-void PhysicsWorld::SyncCollider(int slot) {
+void PhysicsWorld::SyncCollider(int slot, bool attachmentsChanged) {
     ColliderEntry& entry = colliders_[slot];
     Collider& collider = *entry.collider;
-    if (!collider.enabled() || !collider.object().activeInHierarchy()) {
+    if (!collider.enabled_ || !entry.object->activeInHierarchy()) {
+        if (entry.handle != kNoHandle) {
+            DestroyBackendCollider(entry);
+            EndContacts(slot, false);
+        }
         return;
     }
-    Transform& transform = collider.transform();
+    Transform& transform = *entry.transform;
+    if (entry.handle != kNoHandle && entry.version == transform.version() &&
+        entry.revision == collider.revision_ && !attachmentsChanged) {
+        return;
+    }
+    Rigidbody* body = collider.attachedRigidbody();
+    if (entry.handle != kNoHandle && body != entry.body) {
+        DestroyBackendCollider(entry);  // it joins its new body (or none) below
+    }
     const physics::ShapeDesc shape = collider.WorldShape(transform.lossyScale());
     Pose pose{transform.TransformPoint(collider.center()), transform.rotation()};
-    Rigidbody* body = entry.handle != kNoHandle ? entry.body : collider.attachedRigidbody();
     int bodySlot = -1;
     if (body != nullptr) {
         bodySlot = body->slot_;
@@ -319,8 +342,9 @@ void PhysicsWorld::SyncCollider(int slot) {
         }
         pose = RelativePose(bodies_[bodySlot].pose, pose);
     }
-    if (entry.handle != kNoHandle && shape == entry.shape &&
-        collider.isTrigger() == entry.trigger) {
+    entry.version = transform.version();
+    entry.revision = collider.revision_;
+    if (entry.handle != kNoHandle && shape == entry.shape && collider.isTrigger() == entry.trigger) {
         if (!SamePose(entry.pose, pose)) {
             entry.pose = pose;
             backend_->SetColliderPose(entry.handle, pose);
@@ -375,11 +399,19 @@ void PhysicsWorld::WriteBack() {
         const physics::BodyState state = backend_->GetBody(entry.handle);
         rb.velocity_ = state.velocity;
         rb.angularVelocity_ = state.angularVelocity;
-        Transform& transform = rb.transform();
+        Transform& transform = *entry.transform;
         transform.SetPosition(state.pose.position);
         transform.SetRotation(state.pose.rotation);
         // What the transform reads back is what the next sync compares against.
         entry.pose = WorldPose(transform);
+        entry.version = transform.version();
+    }
+    // The colliders of a moved body moved with it and stay where they were on it.
+    for (ColliderEntry& entry : colliders_) {
+        if (entry.handle != kNoHandle && entry.bodySlot >= 0 &&
+            !bodies_[entry.bodySlot].kinematic) {
+            entry.version = entry.transform->version();
+        }
     }
 }
 
@@ -532,6 +564,8 @@ void PhysicsWorld::Deliver(const Event& event) {
             targets.push_back(&body->object());
         }
         for (SceneObject* target : targets) {
+            // An object marked for destruction still hears of contacts until it goes at the end of
+            // the frame; once its destruction has begun it is inactive and hears nothing.
             if (!target->activeInHierarchy()) {
                 continue;
             }

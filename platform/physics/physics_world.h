@@ -68,7 +68,7 @@ private:
     struct Event;
 
     void Sync();
-    void SyncCollider(int slot);
+    void SyncCollider(int slot, bool attachmentsChanged);
     void SyncBody(int slot);
     void ApplyPendingMotion(float dt);
     void WriteBack();
@@ -91,6 +91,7 @@ private:
     std::vector<int> freeColliders_;
     std::vector<int> slotByHandle_;  // backend collider handle -> collider slot
     std::uint32_t nextId_ = 1;
+    bool attachmentsChanged_ = false;  // a body came or went: colliders may belong elsewhere now
 
     std::vector<Touch> touching_;  // sorted by the pair of collider ids
     std::vector<Touch> current_;

@@ -8,15 +8,17 @@
 #include <cmath>
 #include <utility>
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/bullet/convert.h"
-#include "platform/physics/bullet/sweep.h"
+#include "platform/physics/bullet/queries.h"
 
 namespace engine::physics {
 namespace {
 
 using bullet::FromBt;
+using bullet::RayShape;
 using bullet::SweepSphere;
 using bullet::ToBt;
 
@@ -85,24 +87,6 @@ float SmallestExtent(const ShapeDesc& desc) {
     return desc.radius;
 }
 
-bool Contains(const ShapeDesc& shape, const btTransform& pose, const btVector3& point) {
-    const btVector3 p = pose.invXform(point);
-    switch (shape.type) {
-        case ShapeType::Box:
-            return std::abs(p.x()) <= shape.halfExtents.x &&
-                   std::abs(p.y()) <= shape.halfExtents.y && std::abs(p.z()) <= shape.halfExtents.z;
-        case ShapeType::Sphere:
-            return p.length2() <= shape.radius * shape.radius;
-        case ShapeType::Capsule: {
-            const btScalar half = std::max(0.0f, 0.5f * shape.height - shape.radius);
-            btVector3 q = p;
-            q[shape.axis] -= std::clamp(p[shape.axis], -half, half);
-            return q.length2() <= shape.radius * shape.radius;
-        }
-    }
-    return false;
-}
-
 class BulletBackend final : public Backend {
 public:
     BulletBackend()
@@ -113,6 +97,13 @@ public:
         // Continuous collision is done by Sweep(), which also serves the triggers.
         world_.getDispatchInfo().m_useContinuous = false;
         world_.setForceUpdateAllAabbs(false);
+        // Balls meet boxes all the time (cells, walls, the ground); the closed-form sphere-box test
+        // costs a fraction of the general convex one the default configuration uses.
+        boxSphere_.m_swapped = true;
+        dispatcher_.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                                &sphereBox_);
+        dispatcher_.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+                                                &boxSphere_);
     }
 
     ~BulletBackend() override {
@@ -355,18 +346,34 @@ public:
     std::optional<RayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                   bool hitTriggers) const override {
         const btVector3 from = ToBt(origin);
-        const btVector3 to = ToBt(origin + direction * maxDistance);
-        RayCollector collector(*this, from, to, hitTriggers);
-        world_.rayTest(from, to, collector);
-        if (collector.best == kNoHandle) {
-            return std::nullopt;
+        rayCandidates_.Reset(from, ToBt(origin + direction * maxDistance));
+        broadphase_.rayTest(from, ToBt(origin + direction * maxDistance), rayCandidates_);
+        std::optional<RayHit> best;
+        auto test = [&](ColliderHandle handle, const btTransform& pose) {
+            const float reach = best ? best->distance : maxDistance;
+            const auto touch =
+                RayShape(origin, direction, reach, colliders_[handle - 1].desc.shape, FromBt(pose));
+            if (touch && (!best || touch->distance < best->distance)) {
+                best = RayHit{handle, origin + direction * touch->distance, touch->normal,
+                              touch->distance};
+            }
+        };
+        for (const btCollisionObject* object : rayCandidates_.objects) {
+            if (!hitTriggers && (object->getUserIndex3() & kFlagTrigger) != 0) {
+                continue;
+            }
+            if (object->getUserIndex() != 0) {
+                test(static_cast<ColliderHandle>(object->getUserIndex()),
+                     object->getWorldTransform());
+                continue;
+            }
+            const Body& body = bodies_[static_cast<std::size_t>(object->getUserIndex2()) - 1];
+            for (ColliderHandle h : body.solids) {
+                test(h, object->getWorldTransform() *
+                            body.compound->getChildTransform(colliders_[h - 1].child));
+            }
         }
-        RayHit hit;
-        hit.collider = collector.best;
-        hit.distance = static_cast<float>(collector.m_closestHitFraction) * maxDistance;
-        hit.point = origin + direction * hit.distance;
-        hit.normal = glm::normalize(FromBt(collector.normal));
-        return hit;
+        return best;
     }
 
 private:
@@ -457,41 +464,23 @@ private:
         std::vector<const btCollisionObject*> objects;
     };
 
-    struct RayCollector final : btCollisionWorld::RayResultCallback {
-        RayCollector(const BulletBackend& owner, btVector3 from, btVector3 to, bool hitTriggers)
-            : owner_(owner), from_(from), to_(to), hitTriggers_(hitTriggers) {}
-
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return hitTriggers_ || (object->getUserIndex3() & kFlagTrigger) == 0;
-        }
-
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
-                                 bool normalInWorldSpace) override {
-            const int child =
-                result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-            const ColliderHandle handle = owner_.ColliderOf(*result.m_collisionObject, child);
-            if (handle == kNoHandle || result.m_hitFraction >= m_closestHitFraction ||
-                owner_.ContainsPoint(handle, from_)) {
-                return m_closestHitFraction;
+    // Every object whose bounds the ray crosses; the exact tests come after.
+    struct RayCandidates final : btBroadphaseRayCallback {
+        void Reset(const btVector3& from, const btVector3& to) {
+            objects.clear();
+            const btVector3 direction = (to - from).normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] =
+                    direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0 ? 1u : 0u;
             }
-            m_closestHitFraction = result.m_hitFraction;
-            m_collisionObject = result.m_collisionObject;
-            best = handle;
-            normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                        : result.m_collisionObject->getWorldTransform().getBasis() *
-                                              result.m_hitNormalLocal;
-            return m_closestHitFraction;
+            m_lambda_max = direction.dot(to - from);
         }
-
-        ColliderHandle best = kNoHandle;
-        btVector3 normal{0, 0, 0};
-
-    private:
-        const BulletBackend& owner_;
-        btVector3 from_;
-        btVector3 to_;
-        bool hitTriggers_;
+        bool process(const btBroadphaseProxy* proxy) override {
+            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+        std::vector<const btCollisionObject*> objects;
     };
 
     template <typename T, typename H>
@@ -589,18 +578,6 @@ private:
             return body.solids[static_cast<std::size_t>(child)];
         }
         return body.solids.size() == 1 ? body.solids.front() : kNoHandle;
-    }
-
-    btTransform WorldPose(const Collider& c) const {
-        if (c.object) {
-            return c.object->getWorldTransform();
-        }
-        return bodies_[c.desc.body - 1].rigid->getWorldTransform() * ToBt(c.desc.pose);
-    }
-
-    bool ContainsPoint(ColliderHandle handle, const btVector3& point) const {
-        const Collider& c = colliders_[handle - 1];
-        return Contains(c.desc.shape, WorldPose(c), point);
     }
 
     void ReadManifolds() {
@@ -729,9 +706,11 @@ private:
         }
     }
 
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_;
+    btSphereBoxCollisionAlgorithm::CreateFunc boxSphere_;
     btDefaultCollisionConfiguration configuration_;
     btCollisionDispatcher dispatcher_;
-    btDbvtBroadphase broadphase_;
+    mutable btDbvtBroadphase broadphase_;  // its queries are not marked const
     btSequentialImpulseConstraintSolver solver_;
     PairFilter filter_;
     btDiscreteDynamicsWorld world_;
@@ -743,6 +722,7 @@ private:
     std::vector<Contact> contacts_;
     std::vector<SweepHit> hits_;
     Candidates candidates_;
+    mutable RayCandidates rayCandidates_;
 };
 
 }  // namespace

@@ -102,7 +102,11 @@ TEST_F(RaycastTest, SeesChangesMadeSinceTheLastStep) {
     EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "Wall");
     world.Find("Wall")->GetComponent<BoxCollider>()->SetEnabled(false);
     EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "Cell");
-    Box("New", {0, 0, 1}, {1, 1, 1}, false);
+    SceneObject& added = Box("New", {0, 0, 1}, {1, 1, 1}, false);
+    EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "New");
+    added.GetComponent<BoxCollider>()->SetCenter({0, 5, 0});
+    EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "Cell");
+    added.GetComponent<BoxCollider>()->SetSize({1, 11, 1});
     EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "New");
 
     // A child collider of a body is hit as itself, and knows its body.

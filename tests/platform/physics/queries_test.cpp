@@ -1,5 +1,5 @@
 // The closed-form ball sweeps that keep fast balls from skipping thin volumes.
-#include "platform/physics/bullet/sweep.h"
+#include "platform/physics/bullet/queries.h"
 
 #include <cmath>
 #include <optional>
@@ -148,6 +148,59 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SweepSphereTest, testing::ValuesIn(kCases),
                              std::string name = param.param.name;
                              std::erase(name, '-');
                              return name;
+                         });
+
+struct RayCase {
+    const char* name;
+    ShapeDesc shape;
+    Quat rotation;
+    Vec3 origin;
+    Vec3 direction;
+    float maxDistance;
+    std::optional<float> distance;  // none: no hit
+    Vec3 normal;
+};
+
+const RayCase kRays[] = {
+    {"BoxFace", Box({0.3f, 0.3f, 0.025f}), Quat(1, 0, 0, 0), {0.1f, 0.2f, -2}, {0, 0, 1}, 10,
+     2.0f - 0.025f, {0, 0, -1}},
+    {"BoxFromAbove", Box({1, 0.5f, 1}), Quat(1, 0, 0, 0), {0.5f, 3, 0}, {0, -1, 0}, 10, 2.5f,
+     {0, 1, 0}},
+    {"BoxSlanted", Box({1, 1, 1}), Quat(1, 0, 0, 0), {-3, 0, -2}, glm::normalize(Vec3(1, 0, 1)),
+     10, std::sqrt(8.0f), {-1, 0, 0}},
+    {"BoxTooFar", Box({0.3f, 0.3f, 0.025f}), Quat(1, 0, 0, 0), {0, 0, -2}, {0, 0, 1}, 1.9f,
+     std::nullopt, {}},
+    {"BoxMissed", Box({0.3f, 0.3f, 0.025f}), Quat(1, 0, 0, 0), {0.31f, 0, -2}, {0, 0, 1}, 10,
+     std::nullopt, {}},
+    {"BoxFromInside", Box({0.3f, 0.3f, 0.3f}), Quat(1, 0, 0, 0), {0, 0, 0}, {0, 0, 1}, 10,
+     std::nullopt, {}},
+    {"BoxTurned", Box({0.3f, 0.3f, 0.025f}), glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)),
+     {-2, 0, 0}, {1, 0, 0}, 10, 2.0f - 0.025f, {-1, 0, 0}},
+    {"Sphere", Sphere(0.5f), Quat(1, 0, 0, 0), {0, 0, -3}, {0, 0, 1}, 10, 2.5f, {0, 0, -1}},
+    {"SphereFromInside", Sphere(0.5f), Quat(1, 0, 0, 0), {0, 0.2f, 0}, {0, 0, 1}, 10,
+     std::nullopt, {}},
+    {"CapsuleSide", Capsule(0.2f, 1.0f), Quat(1, 0, 0, 0), {-2, 0.25f, 0}, {1, 0, 0}, 10, 1.8f,
+     {-1, 0, 0}},
+    {"CapsuleCap", Capsule(0.2f, 1.0f), Quat(1, 0, 0, 0), {0, 2, 0}, {0, -1, 0}, 10, 1.5f,
+     {0, 1, 0}},
+};
+
+class RayShapeTest : public testing::TestWithParam<RayCase> {};
+
+TEST_P(RayShapeTest, EntryPointAndNormal) {
+    const RayCase& c = GetParam();
+    const auto hit =
+        RayShape(c.origin, c.direction, c.maxDistance, c.shape, {Vec3(0.0f), c.rotation});
+    ASSERT_EQ(hit.has_value(), c.distance.has_value());
+    if (hit) {
+        EXPECT_NEAR(hit->distance, *c.distance, 1e-4f);
+        EXPECT_NEAR(glm::dot(hit->normal, c.normal), 1.0f, 1e-4f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RayShapeTest, testing::ValuesIn(kRays),
+                         [](const testing::TestParamInfo<RayCase>& param) {
+                             return std::string(param.param.name);
                          });
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/physics/bullet/sweep.h"
+#include "platform/physics/bullet/queries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,6 +183,72 @@ std::optional<SweepTouch> SweepSphere(Vec3 from, Vec3 to, float radius, const Sh
     normal = length > 1e-6f ? normal / length
                             : (glm::length(d) > 0.0f ? -glm::normalize(d) : Vec3(0.0f, 1.0f, 0.0f));
     return SweepTouch{*time, pose.rotation * closest + pose.position, pose.rotation * normal};
+}
+
+std::optional<RayTouch> RayShape(Vec3 origin, Vec3 direction, float maxDistance,
+                                 const ShapeDesc& shape, const Pose& pose) {
+    const Quat inverse = glm::conjugate(pose.rotation);
+    const Vec3 p = inverse * (origin - pose.position);
+    const Vec3 d = inverse * (direction * maxDistance);
+    std::optional<float> time;
+    Vec3 normal(0.0f);
+    switch (shape.type) {
+        case ShapeType::Box: {
+            const Vec3 e = shape.halfExtents;
+            if (std::abs(p.x) <= e.x && std::abs(p.y) <= e.y && std::abs(p.z) <= e.z) {
+                return std::nullopt;
+            }
+            float enter = 0.0f;
+            float leave = 1.0f;
+            int face = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::abs(d[i]) < 1e-12f) {
+                    if (std::abs(p[i]) > e[i]) {
+                        return std::nullopt;
+                    }
+                    continue;
+                }
+                float t1 = (-e[i] - p[i]) / d[i];
+                float t2 = (e[i] - p[i]) / d[i];
+                if (t1 > t2) {
+                    std::swap(t1, t2);
+                }
+                if (t1 > enter) {
+                    enter = t1;
+                    face = i;
+                }
+                leave = std::min(leave, t2);
+                if (enter > leave) {
+                    return std::nullopt;
+                }
+            }
+            if (face < 0) {
+                return std::nullopt;
+            }
+            time = enter;
+            normal[face] = d[face] > 0.0f ? -1.0f : 1.0f;
+            break;
+        }
+        case ShapeType::Sphere:
+        case ShapeType::Capsule: {
+            const float half = std::max(0.0f, 0.5f * shape.height - shape.radius);
+            Vec3 axis(0.0f);
+            if (shape.type == ShapeType::Capsule) {
+                axis[std::clamp(shape.axis, 0, 2)] = half;
+            }
+            time = RayCapsule(p, d, -axis, axis, shape.radius);
+            if (!time || *time <= 0.0f) {
+                return std::nullopt;  // missed, or starts inside
+            }
+            const Vec3 hit = p + d * *time;
+            normal = glm::normalize(hit - ClosestOnSegment(-axis, axis, hit));
+            break;
+        }
+    }
+    if (!time) {
+        return std::nullopt;
+    }
+    return RayTouch{*time * maxDistance, pose.rotation * normal};
 }
 
 }  // namespace engine::physics::bullet
