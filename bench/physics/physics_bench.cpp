@@ -56,8 +56,8 @@ void BM_Raycast50Colliders(benchmark::State& state) {
         capsule.SetRadius(0.25f);
         capsule.SetHeight(1.7f);
         capsule.SetCenter({0, 0.85f, 0});
-        const Vec3 parts[] = {{0, 1.6f, 0}, {-0.3f, 1, 0}, {0.3f, 1, 0}, {-0.1f, 0.1f, 0.1f},
-                              {0.1f, 0.1f, 0.1f}};
+        const Vec3 parts[] = {
+            {0, 1.6f, 0}, {-0.3f, 1, 0}, {0.3f, 1, 0}, {-0.1f, 0.1f, 0.1f}, {0.1f, 0.1f, 0.1f}};
         for (int p = 0; p < 5; ++p) {
             SceneObject& part = world.CreateObject("Part", &man.transform());
             part.transform().SetLocalPosition(parts[p]);
@@ -110,10 +110,10 @@ void BM_Step30Bodies20Triggers(benchmark::State& state) {
     StaticBox(world, "South", {0, 2, -5.5f}, {10, 4, 1}, false);
     StaticBox(world, "North", {0, 2, 5.5f}, {10, 4, 1}, false);
     for (int i = 0; i < 20; ++i) {
-        StaticBox(world, "Cell",
-                  {static_cast<float>(i % 5) * 1.5f - 3.0f, 0.5f + static_cast<float>(i / 5) * 0.8f,
-                   3},
-                  {0.6f, 0.6f, 0.05f}, true);
+        StaticBox(
+            world, "Cell",
+            {static_cast<float>(i % 5) * 1.5f - 3.0f, 0.5f + static_cast<float>(i / 5) * 0.8f, 3},
+            {0.6f, 0.6f, 0.05f}, true);
     }
     std::vector<Rigidbody*> balls;
     for (int i = 0; i < 30; ++i) {

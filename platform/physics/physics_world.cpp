@@ -344,7 +344,8 @@ void PhysicsWorld::SyncCollider(int slot, bool attachmentsChanged) {
     }
     entry.version = transform.version();
     entry.revision = collider.revision_;
-    if (entry.handle != kNoHandle && shape == entry.shape && collider.isTrigger() == entry.trigger) {
+    if (entry.handle != kNoHandle && shape == entry.shape &&
+        collider.isTrigger() == entry.trigger) {
         if (!SamePose(entry.pose, pose)) {
             entry.pose = pose;
             backend_->SetColliderPose(entry.handle, pose);
@@ -400,8 +401,7 @@ void PhysicsWorld::WriteBack() {
         rb.velocity_ = state.velocity;
         rb.angularVelocity_ = state.angularVelocity;
         Transform& transform = *entry.transform;
-        transform.SetPosition(state.pose.position);
-        transform.SetRotation(state.pose.rotation);
+        transform.SetPositionAndRotation(state.pose.position, state.pose.rotation);
         // What the transform reads back is what the next sync compares against.
         entry.pose = WorldPose(transform);
         entry.version = transform.version();

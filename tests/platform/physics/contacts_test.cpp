@@ -209,7 +209,7 @@ TEST_F(ContactsTest, CallbacksMayChangeTheSceneUnderneath) {
     EXPECT_EQ(meddler.enters, 3);
     // Cell1 went inactive before its turn to hear of the contact, so it never did.
     EXPECT_EQ(contacts.Take(), (Lines{"Cell0 TriggerEnter Ball", "Cell2 TriggerEnter Ball",
-                                 "Cell2 TriggerExit Ball"}));
+                                      "Cell2 TriggerExit Ball"}));
     EXPECT_EQ(world.Find("Cell0"), nullptr);
     EXPECT_GT(ball.transform().position().z, 3.0f);
     ASSERT_NE(world.Find("Extra"), nullptr);

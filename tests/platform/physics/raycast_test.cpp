@@ -1,8 +1,8 @@
 // Ray casts as the trajectory preview and the pointer use them.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "physics_fixture.h"
 

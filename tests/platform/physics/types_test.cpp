@@ -1,10 +1,11 @@
 // Physics components as level files describe them.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/core/log.h"
 #include "platform/core/template.h"
+
 #include "physics_fixture.h"
 
 namespace engine::testing_physics {
