@@ -94,10 +94,11 @@ public:
 
     Recorder& Record(SceneObject& object) { return object.AddComponent<Recorder>(contacts); }
 
+    // Outlives the world: contacts still touching when the world goes end with exits.
+    ContactLog contacts;
     World world;
     PhysicsWorld& physics;
     StepCounter& counter;
-    ContactLog contacts;
 };
 
 using Lines = std::vector<std::string>;
