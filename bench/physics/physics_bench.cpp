@@ -98,10 +98,58 @@ void BM_Raycast50Colliders(benchmark::State& state) {
 }
 BENCHMARK(BM_Raycast50Colliders)->Unit(benchmark::kMicrosecond);
 
-// 30 balls flung about an enclosed yard with 20 trigger volumes in their way: flight, bounces,
-// rolling, resting contacts and trigger crossings. Every 150 steps (3 s) the balls are thrown
-// again, so that the mix stays the same however long the benchmark runs.
+// The fixed step of a busy level: 30 balls kicked from the front of an open field towards two
+// boards of cells, 20 trigger volumes in all, at 5 to 25 m/s. They fly, cross cells, land, bounce
+// and roll; every 150 steps (3 s) all of them are kicked again, so that the mix stays the same
+// however long the benchmark runs.
 void BM_Step30Bodies20Triggers(benchmark::State& state) {
+    World world;
+    PhysicsWorld& physics = world.AddSystem<PhysicsWorld>();
+    StaticBox(world, "Ground", {0, -0.5f, 10}, {40, 1, 60}, false);
+    for (int board = 0; board < 2; ++board) {
+        for (int i = 0; i < 9; ++i) {
+            StaticBox(world, "Cell",
+                      {static_cast<float>(i % 3) - 1.0f + (board == 0 ? -2.5f : 2.5f),
+                       1.0f + static_cast<float>(i / 3), 8},
+                      {0.6f, 0.6f, 0.05f}, true);
+        }
+    }
+    StaticBox(world, "PosPlayer", {-1, 0.5f, 0}, {0.5f, 1, 0.5f}, true);
+    StaticBox(world, "TickGoal", {0, 2, 9}, {8, 4, 0.5f}, true);
+    std::vector<Rigidbody*> balls;
+    for (int i = 0; i < 30; ++i) {
+        balls.push_back(&Ball(world, {}));
+    }
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto kickAll = [&] {
+        for (std::size_t b = 0; b < balls.size(); ++b) {
+            balls[b]->transform().SetPosition({static_cast<float>(b % 10) * 0.5f - 2.25f, 0.11f,
+                                               static_cast<float>(b / 10) * 0.5f});
+            const float speed = 5 + 20 * unit(random);
+            const Vec3 aim(unit(random) - 0.5f, 0.2f + 0.4f * unit(random), 1);
+            balls[b]->SetVelocity(glm::normalize(aim) * speed);
+        }
+    };
+    kickAll();
+    world.RunFrames(2);
+    int step = 0;
+    for (auto _ : state) {
+        if (++step % 150 == 0) {
+            state.PauseTiming();
+            kickAll();
+            state.ResumeTiming();
+        }
+        physics.FixedStep(Time::kFixedDeltaTime);
+    }
+}
+BENCHMARK(BM_Step30Bodies20Triggers)->Unit(benchmark::kMicrosecond);
+
+// A harder case than a level ever makes, for reference: 30 balls flung about an enclosed yard
+// with 20 trigger volumes in their way, where they pile up against the walls and on each other.
+// Every 150 steps (3 s) the balls are thrown again, so that the mix stays the same however long the
+// benchmark runs.
+void BM_Step30BallsPiledInAYard(benchmark::State& state) {
     World world;
     PhysicsWorld& physics = world.AddSystem<PhysicsWorld>();
     StaticBox(world, "Ground", {0, -0.5f, 0}, {10, 1, 10}, false);
@@ -141,6 +189,6 @@ void BM_Step30Bodies20Triggers(benchmark::State& state) {
         physics.FixedStep(Time::kFixedDeltaTime);
     }
 }
-BENCHMARK(BM_Step30Bodies20Triggers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step30BallsPiledInAYard)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -401,9 +401,13 @@ void PhysicsWorld::WriteBack() {
         rb.velocity_ = state.velocity;
         rb.angularVelocity_ = state.angularVelocity;
         Transform& transform = *entry.transform;
+        if (SamePose(entry.pose, state.pose)) {
+            continue;  // at rest: the transform keeps its version, and nothing needs a sync
+        }
         transform.SetPositionAndRotation(state.pose.position, state.pose.rotation);
-        // What the transform reads back is what the next sync compares against.
-        entry.pose = WorldPose(transform);
+        // What the transform reads back is what the next sync compares against; a root keeps
+        // exactly what it was given.
+        entry.pose = transform.parent() == nullptr ? state.pose : WorldPose(transform);
         entry.version = transform.version();
     }
     // The colliders of a moved body moved with it and stay where they were on it.

@@ -35,6 +35,7 @@ constexpr float kAngularDamping = 0.05f;
 // the overlap test at each step start catches everything but a graze shallower than a millimetre or
 // so.
 constexpr float kSweepFromExtent = 0.1f;
+constexpr btScalar kStopInside = 0.003f;
 
 bool PairNeeded(const btCollisionObject& a, const btCollisionObject& b) {
     const int bodyA = a.getUserIndex2();
@@ -244,7 +245,10 @@ public:
                 btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
         }
         c.object->setCollisionFlags(flags);
-        c.object->setActivationState(DISABLE_DEACTIVATION);
+        // A static object is left "asleep" so that the world does not recompute its bounds every
+        // step (a move updates them); it still meets every awake body.
+        c.object->forceActivationState(desc.body != kNoHandle ? DISABLE_DEACTIVATION
+                                                              : ISLAND_SLEEPING);
         c.object->setUserIndex(static_cast<int>(handle));
         c.object->setUserIndex2(static_cast<int>(desc.body));
         c.object->setUserIndex3(ObjectFlags(c));
@@ -253,7 +257,7 @@ public:
             Body& body = bodies_[desc.body - 1];
             body.triggers.push_back(handle);
             ShapesChanged(body);
-            c.object->setWorldTransform(body.rigid->getWorldTransform() * ToBt(desc.pose));
+            Place(*c.object, body.rigid->getWorldTransform() * ToBt(desc.pose));
         } else {
             c.object->setWorldTransform(ToBt(desc.pose));
         }
@@ -291,13 +295,13 @@ public:
         Collider& c = colliders_[handle - 1];
         c.desc.pose = pose;
         if (c.desc.body == kNoHandle) {
-            c.object->setWorldTransform(ToBt(pose));
+            Place(*c.object, ToBt(pose));
             world_.updateSingleAabb(c.object.get());
             return;
         }
         Body& body = bodies_[c.desc.body - 1];
         if (c.object) {
-            c.object->setWorldTransform(body.rigid->getWorldTransform() * ToBt(pose));
+            Place(*c.object, body.rigid->getWorldTransform() * ToBt(pose));
             world_.updateSingleAabb(c.object.get());
         } else {
             body.compound->updateChildTransform(c.child, ToBt(pose), true);
@@ -319,6 +323,7 @@ public:
         }
         contacts_.clear();
         ReadManifolds();
+        GatherNeighbours();
         for (std::size_t i = 0; i < bodies_.size(); ++i) {
             if (bodies_[i].used && !bodies_[i].kinematic) {
                 Sweep(static_cast<BodyHandle>(i + 1));
@@ -388,6 +393,7 @@ private:
         std::vector<ColliderHandle> triggers;  // objects that follow the body
         btTransform start = btTransform::getIdentity();
         float smallestExtent = 0;  // of all its colliders: what the sweep is measured against
+        std::vector<const btCollisionObject*> neighbours;
     };
 
     struct Collider {
@@ -408,11 +414,12 @@ private:
     // solid collider the solids that it runs into.
     struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
         SweepCollector(const BulletBackend& owner, BodyHandle body, ColliderHandle swept,
-                       bool sweptTrigger, btVector3 motion)
+                       bool sweptTrigger, bool blocking, btVector3 motion)
             : owner_(owner),
               body_(body),
               swept_(swept),
               sweptTrigger_(sweptTrigger),
+              blocking_(blocking),
               motion_(motion) {}
 
         bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -421,7 +428,7 @@ private:
                 return false;
             }
             return sweptTrigger_ || (object->getUserIndex3() & kFlagTrigger) != 0 ||
-                   object->hasContactResponse();
+                   (blocking_ && object->hasContactResponse());
         }
 
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
@@ -453,6 +460,7 @@ private:
         BodyHandle body_;
         ColliderHandle swept_;
         bool sweptTrigger_;
+        bool blocking_;
         btVector3 motion_;
     };
 
@@ -561,10 +569,38 @@ private:
         world_.updateSingleAabb(body.rigid.get());
     }
 
+    // A moving object's bounds cover its interpolation transform too; both are kept the same so
+    // that the bounds are the object's own.
+    static void Place(btCollisionObject& object, const btTransform& pose) {
+        object.setWorldTransform(pose);
+        object.setInterpolationWorldTransform(pose);
+    }
+
+    // Each dynamic body's broadphase partners of this step.
+    void GatherNeighbours() {
+        for (Body& body : bodies_) {
+            body.neighbours.clear();
+        }
+        const btBroadphasePairArray& pairs =
+            broadphase_.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            const auto* a =
+                static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+            const auto* b =
+                static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+            if (a->getUserIndex() == 0) {
+                bodies_[static_cast<std::size_t>(a->getUserIndex2()) - 1].neighbours.push_back(b);
+            }
+            if (b->getUserIndex() == 0) {
+                bodies_[static_cast<std::size_t>(b->getUserIndex2()) - 1].neighbours.push_back(a);
+            }
+        }
+    }
+
     void PlaceTriggers(const Body& body) {
         for (ColliderHandle h : body.triggers) {
             Collider& c = colliders_[h - 1];
-            c.object->setWorldTransform(body.rigid->getWorldTransform() * ToBt(c.desc.pose));
+            Place(*c.object, body.rigid->getWorldTransform() * ToBt(c.desc.pose));
             world_.updateSingleAabb(c.object.get());
         }
     }
@@ -615,12 +651,14 @@ private:
             return;
         }
         hits_.clear();
+        const bool fast = distance > body.smallestExtent;
         for (ColliderHandle h : body.solids) {
             const btTransform local = body.compound->getChildTransform(colliders_[h - 1].child);
-            SweepCollider(handle, h, body.start * local, body.rigid->getWorldTransform() * local);
+            SweepCollider(handle, h, body.start * local, body.rigid->getWorldTransform() * local,
+                          fast);
         }
         btScalar stop = 1;
-        if (distance > body.smallestExtent) {
+        if (fast) {
             for (const SweepHit& hit : hits_) {
                 if (hit.blocks) {
                     stop = std::min(stop, hit.fraction);
@@ -628,6 +666,9 @@ private:
             }
         }
         if (stop < 1) {
+            // Stopped a little into the solid: Bullet makes no contact for shapes that only just
+            // touch, and the next step's contact is what takes the speed out.
+            stop = std::min<btScalar>(1, stop + kStopInside / distance);
             btTransform clamped = body.rigid->getWorldTransform();
             clamped.setOrigin(body.start.getOrigin() + motion * stop);
             body.rigid->setCenterOfMassTransform(clamped);
@@ -637,7 +678,8 @@ private:
         const std::size_t solidHits = hits_.size();
         for (ColliderHandle h : body.triggers) {
             const btTransform local = ToBt(colliders_[h - 1].desc.pose);
-            SweepCollider(handle, h, body.start * local, body.rigid->getWorldTransform() * local);
+            SweepCollider(handle, h, body.start * local, body.rigid->getWorldTransform() * local,
+                          false);
         }
         for (std::size_t i = 0; i < hits_.size(); ++i) {
             const SweepHit& hit = hits_[i];
@@ -650,11 +692,11 @@ private:
     // Balls take the closed-form sphere sweep against candidates from the broadphase; other shapes
     // take Bullet's convex cast, which is slower but general.
     void SweepCollider(BodyHandle body, ColliderHandle handle, const btTransform& from,
-                       const btTransform& to) {
+                       const btTransform& to, bool blocking) {
         const Collider& c = colliders_[handle - 1];
         const btVector3 motion = to.getOrigin() - from.getOrigin();
         if (c.desc.shape.type != ShapeType::Sphere) {
-            SweepCollector collector(*this, body, handle, c.desc.trigger, motion);
+            SweepCollector collector(*this, body, handle, c.desc.trigger, blocking, motion);
             world_.convexSweepTest(c.shape.get(), from, to, collector);
             hits_.insert(hits_.end(), collector.hits.begin(), collector.hits.end());
             return;
@@ -665,15 +707,35 @@ private:
         btVector3 high = low;
         low.setMin(to.getOrigin());
         high.setMax(to.getOrigin());
-        candidates_.objects.clear();
-        broadphase_.aabbTest(low - grow, high + grow, candidates_);
+        low -= grow;
+        high += grow;
+        // The step's broadphase bounds of a body span its predicted motion, so its pairs usually
+        // hold every candidate already; when the solver sent it farther, the broadphase is asked.
+        const std::vector<const btCollisionObject*>* candidates = &bodies_[body - 1].neighbours;
+        const btBroadphaseProxy* proxy = bodies_[body - 1].rigid->getBroadphaseHandle();
+        if (c.object || !(proxy->m_aabbMin.x() <= low.x() && proxy->m_aabbMin.y() <= low.y() &&
+                          proxy->m_aabbMin.z() <= low.z() && high.x() <= proxy->m_aabbMax.x() &&
+                          high.y() <= proxy->m_aabbMax.y() && high.z() <= proxy->m_aabbMax.z())) {
+            candidates_.objects.clear();
+            broadphase_.aabbTest(low, high, candidates_);
+            candidates = &candidates_.objects;
+        }
         const Vec3 p0 = FromBt(from.getOrigin());
         const Vec3 p1 = FromBt(to.getOrigin());
-        for (const btCollisionObject* object : candidates_.objects) {
+        for (const btCollisionObject* object : *candidates) {
             const int flags = object->getUserIndex3();
             const bool otherTrigger = (flags & kFlagTrigger) != 0;
+            // Solid against solid matters only to stop a body that moves farther than its size in
+            // a step; slower ones are the contact solver's.
             if (object->getUserIndex2() == static_cast<int>(body) ||
-                (!c.desc.trigger && !otherTrigger && !object->hasContactResponse())) {
+                (!c.desc.trigger && !otherTrigger &&
+                 (!blocking || !object->hasContactResponse()))) {
+                continue;
+            }
+            const btBroadphaseProxy* bounds = object->getBroadphaseHandle();
+            if (bounds->m_aabbMin.x() > high.x() || bounds->m_aabbMax.x() < low.x() ||
+                bounds->m_aabbMin.y() > high.y() || bounds->m_aabbMax.y() < low.y() ||
+                bounds->m_aabbMin.z() > high.z() || bounds->m_aabbMax.z() < low.z()) {
                 continue;
             }
             auto test = [&](ColliderHandle other, const btTransform& pose) {

@@ -122,6 +122,37 @@ TEST_F(ContactsTest, CollisionEnterAndExitWithTheOtherSideAndTheContact) {
     EXPECT_EQ(contacts.Take(), (Lines{"Ground CollisionExit Ball", "Ball CollisionExit Ground"}));
 }
 
+// Fast balls meet solids too: one thrown hard at a thin floor lands on it instead of passing
+// through, and one rolling fast along the ground keeps rolling.
+TEST_F(ContactsTest, FastBallsNeitherPassThroughSolidsNorStickToThem) {
+    struct Case {
+        float thickness;
+        Vec3 velocity;
+    };
+    const Case cases[] = {{0.05f, {0, -30, 0}},
+                          {0.05f, {3, -45, 2}},
+                          {1.0f, {0, -50, 0}},
+                          {1.0f, {0, 0, 9}},
+                          {0.05f, {0, 0, 12}}};
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.velocity.y + c.velocity.z);
+        Box("Floor", {x, -c.thickness / 2, 0}, {4, c.thickness, 40}, false);
+        const float start = c.velocity.y < 0 ? 3.0f : 0.11f;
+        SceneObject& ball = Ball("Ball", {x, start, 0});
+        ball.GetComponent<Rigidbody>()->SetVelocity(c.velocity);
+        RunSteps(25);
+        const Vec3 at = ball.transform().position();
+        EXPECT_NEAR(at.y, 0.11f, 0.02f);
+        EXPECT_NEAR(ball.GetComponent<Rigidbody>()->velocity().y, 0.0f, 0.3f);
+        if (c.velocity.y == 0) {
+            EXPECT_GT(std::abs(at.x - x) + at.z, 0.5f * 0.5f * glm::length(c.velocity));
+        }
+        Destroy(ball);
+        x += 10;
+    }
+}
+
 // However a collider leaves, its contacts end with an exit to whoever is still there to hear it.
 struct LeaveCase {
     const char* name;
