@@ -88,6 +88,16 @@ float SmallestExtent(const ShapeDesc& desc) {
     return desc.radius;
 }
 
+// The dynamics world without Bullet's own continuous collision, which Sweep() replaces: its
+// per-step pass over the bodies for predictive contacts would find nothing to do.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar) override {}
+};
+
 class BulletBackend final : public Backend {
 public:
     BulletBackend()
@@ -97,6 +107,8 @@ public:
         world_.setGravity(btVector3(0, -11.8f, 0));
         // Continuous collision is done by Sweep(), which also serves the triggers.
         world_.getDispatchInfo().m_useContinuous = false;
+        // As many solver passes as common game engines make by default; enough for balls.
+        world_.getSolverInfo().m_numIterations = 6;
         world_.setForceUpdateAllAabbs(false);
         // Balls meet boxes all the time (cells, walls, the ground); the closed-form sphere-box test
         // costs a fraction of the general convex one the default configuration uses.
@@ -323,7 +335,6 @@ public:
         }
         contacts_.clear();
         ReadManifolds();
-        GatherNeighbours();
         for (std::size_t i = 0; i < bodies_.size(); ++i) {
             if (bodies_[i].used && !bodies_[i].kinematic) {
                 Sweep(static_cast<BodyHandle>(i + 1));
@@ -393,7 +404,6 @@ private:
         std::vector<ColliderHandle> triggers;  // objects that follow the body
         btTransform start = btTransform::getIdentity();
         float smallestExtent = 0;  // of all its colliders: what the sweep is measured against
-        std::vector<const btCollisionObject*> neighbours;
     };
 
     struct Collider {
@@ -565,6 +575,23 @@ private:
         };
         std::for_each(body.solids.begin(), body.solids.end(), consider);
         std::for_each(body.triggers.begin(), body.triggers.end(), consider);
+        // The usual body, one solid collider at its origin, takes that shape itself: the compound
+        // then only costs time. The compound still keeps the books of which child is which.
+        btCollisionShape* shape = body.compound.get();
+        if (body.solids.size() == 1) {
+            const btTransform& local = body.compound->getChildTransform(0);
+            if (local.getOrigin().length2() < 1e-12f && local.getRotation().getW() > 1 - 1e-6f) {
+                shape = colliders_[body.solids.front() - 1].shape.get();
+            }
+        }
+        if (body.rigid->getCollisionShape() != shape) {
+            body.rigid->setCollisionShape(shape);
+            if (body.rigid->getBroadphaseHandle() != nullptr) {
+                // Cached pairs hold collision algorithms made for the old shape.
+                broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(
+                    body.rigid->getBroadphaseHandle(), &dispatcher_);
+            }
+        }
         UpdateMass(body);
         world_.updateSingleAabb(body.rigid.get());
     }
@@ -574,27 +601,6 @@ private:
     static void Place(btCollisionObject& object, const btTransform& pose) {
         object.setWorldTransform(pose);
         object.setInterpolationWorldTransform(pose);
-    }
-
-    // Each dynamic body's broadphase partners of this step.
-    void GatherNeighbours() {
-        for (Body& body : bodies_) {
-            body.neighbours.clear();
-        }
-        const btBroadphasePairArray& pairs =
-            broadphase_.getOverlappingPairCache()->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i) {
-            const auto* a =
-                static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-            const auto* b =
-                static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-            if (a->getUserIndex() == 0) {
-                bodies_[static_cast<std::size_t>(a->getUserIndex2()) - 1].neighbours.push_back(b);
-            }
-            if (b->getUserIndex() == 0) {
-                bodies_[static_cast<std::size_t>(b->getUserIndex2()) - 1].neighbours.push_back(a);
-            }
-        }
     }
 
     void PlaceTriggers(const Body& body) {
@@ -709,20 +715,11 @@ private:
         high.setMax(to.getOrigin());
         low -= grow;
         high += grow;
-        // The step's broadphase bounds of a body span its predicted motion, so its pairs usually
-        // hold every candidate already; when the solver sent it farther, the broadphase is asked.
-        const std::vector<const btCollisionObject*>* candidates = &bodies_[body - 1].neighbours;
-        const btBroadphaseProxy* proxy = bodies_[body - 1].rigid->getBroadphaseHandle();
-        if (c.object || !(proxy->m_aabbMin.x() <= low.x() && proxy->m_aabbMin.y() <= low.y() &&
-                          proxy->m_aabbMin.z() <= low.z() && high.x() <= proxy->m_aabbMax.x() &&
-                          high.y() <= proxy->m_aabbMax.y() && high.z() <= proxy->m_aabbMax.z())) {
-            candidates_.objects.clear();
-            broadphase_.aabbTest(low, high, candidates_);
-            candidates = &candidates_.objects;
-        }
+        candidates_.objects.clear();
+        broadphase_.aabbTest(low, high, candidates_);
         const Vec3 p0 = FromBt(from.getOrigin());
         const Vec3 p1 = FromBt(to.getOrigin());
-        for (const btCollisionObject* object : *candidates) {
+        for (const btCollisionObject* object : candidates_.objects) {
             const int flags = object->getUserIndex3();
             const bool otherTrigger = (flags & kFlagTrigger) != 0;
             // Solid against solid matters only to stop a body that moves farther than its size in
@@ -775,7 +772,7 @@ private:
     mutable btDbvtBroadphase broadphase_;  // its queries are not marked const
     btSequentialImpulseConstraintSolver solver_;
     PairFilter filter_;
-    btDiscreteDynamicsWorld world_;
+    DynamicsWorld world_;
 
     std::vector<Body> bodies_;
     std::vector<BodyHandle> freeBodies_;

@@ -1,5 +1,6 @@
 // Trigger and collision hooks: who hears of a contact, when it begins and ends, and that the scene
 // may change under the physics world at any moment, from its own callbacks included.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,33 @@ TEST_F(ContactsTest, FastBallsNeitherPassThroughSolidsNorStickToThem) {
         Destroy(ball);
         x += 10;
     }
+}
+
+// A body rests on whichever of its colliders is lowest, also when one is added or taken away in
+// play; each reports its own contact.
+TEST_F(ContactsTest, BodyMadeOfSeveralCollidersCollidesWithAllOfThem) {
+    Box("Ground", {0, -0.5f, 0}, {10, 1, 10}, false);
+    SceneObject& ball = Ball("Ball", {0, 0.5f, 0});
+    Record(ball);
+    RunSteps(40);
+    EXPECT_NEAR(ball.transform().position().y, 0.11f, 0.01f);
+    EXPECT_EQ(contacts.Take(), (Lines{"Ball CollisionEnter Ground"}));
+
+    // A stand grows under it: the body is lifted onto the stand's foot.
+    SceneObject& stand = Box("Stand", {0, 0.5f, 0}, {0.2f, 0.2f, 0.2f}, false, &ball.transform());
+    stand.transform().SetLocalPosition({0, -0.3f, 0});
+    Record(stand);
+    RunSteps(40);
+    EXPECT_NEAR(ball.transform().position().y, 0.4f, 0.02f);
+    EXPECT_EQ(stand.GetComponent<BoxCollider>()->attachedRigidbody(),
+              ball.GetComponent<Rigidbody>());
+    const Lines seen = contacts.Take();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "Stand CollisionEnter Ground"), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "Ball CollisionExit Ground"), 1);
+
+    Destroy(stand);
+    RunSteps(40);
+    EXPECT_NEAR(ball.transform().position().y, 0.11f, 0.01f);
 }
 
 // However a collider leaves, its contacts end with an exit to whoever is still there to hear it.
