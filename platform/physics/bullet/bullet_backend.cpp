@@ -1,7 +1,8 @@
-// Bullet backend. Solid colliders of a body are children of one compound shape; trigger colliders
-// of a body are separate objects without contact response that follow the body. Contacts are read
-// from Bullet's persistent manifolds, and a dynamic body's colliders are also swept along each
-// step's motion so that nothing thin is skipped.
+// Bullet backend. Solid colliders of a body are children of one compound shape (a lone centred one
+// stands in for it); trigger colliders of a body are separate objects without contact response that
+// follow the body. Contacts are read from Bullet's persistent manifolds, and a dynamic body's
+// colliders are also swept along each step's motion so that nothing thin is skipped. Rays take
+// candidates from Bullet's broadphase and exact closed-form tests against the shapes.
 #include "platform/physics/bullet/bullet_backend.h"
 
 #include <algorithm>
