@@ -13,6 +13,9 @@ namespace {
 const engine::StaticReset resetPreviews([] {
     DrawTrajectory::v = 0.0f;
     DrawTrajectoryG3::v = 0.0f;
+    DrawTrajectoryG2::Ins = {};
+    DrawTrajectory::Ins = {};
+    DrawTrajectoryG3::Ins = {};
 });
 }  // namespace
 
@@ -60,23 +63,19 @@ float DrawTrajectoryG2::Gravity() const {
     return engine::Physics::gravity().y;
 }
 
-// The newest preview wins; nothing clears it but its own destruction.
 void DrawTrajectoryG2::Awake() {
-    static const engine::StaticReset reset([] { ins_ = {}; });
-    ins_ = engine::Ref<DrawTrajectoryG2>(this);
+    Ins = engine::Ref<DrawTrajectoryG2>(this);
 }
 
-// The newest preview wins; nothing clears it but its own destruction.
 void DrawTrajectory::Awake() {
-    static const engine::StaticReset reset([] { ins_ = {}; });
-    ins_ = engine::Ref<DrawTrajectory>(this);
+    Ins = engine::Ref<DrawTrajectory>(this);
 }
 
-// The newest preview wins; nothing clears it but its own destruction.
 void DrawTrajectoryG3::Awake() {
-    static const engine::StaticReset reset([] { ins_ = {}; });
-    ins_ = engine::Ref<DrawTrajectoryG3>(this);
+    Ins = engine::Ref<DrawTrajectoryG3>(this);
 }
+
+namespace match {
 
 void RegisterTrajectoryTypes() {
     engine::TypeRegistry::Register<TrajectoryPreview>("TrajectoryPreview")
@@ -89,3 +88,5 @@ void RegisterTrajectoryTypes() {
     engine::TypeRegistry::Register<DrawTrajectory>("DrawTrajectory").Base<TrajectoryPreview>();
     engine::TypeRegistry::Register<DrawTrajectoryG3>("DrawTrajectoryG3").Base<TrajectoryPreview>();
 }
+
+}  // namespace match

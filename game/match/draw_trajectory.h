@@ -48,45 +48,44 @@ protected:
 // Football: the physics world's gravity, and the shot's depth force equal to its vertical force.
 class DrawTrajectoryG2 : public TrajectoryPreview {
 public:
-    static DrawTrajectoryG2* Ins() { return ins_.get(); }
+    // The preview created last; empty once it is destroyed.
+    static inline engine::Ref<DrawTrajectoryG2> Ins;
+
     void Awake() override;
 
 protected:
     float Gravity() const override;
     float Depth(float verticalSpeed, float t) const override { return verticalSpeed * t; }
-
-private:
-    static inline engine::Ref<DrawTrajectoryG2> ins_;
 };
 
 // Soccer: constant gravity, depth speed `v` times the vertical speed (the shooter writes `v`).
 class DrawTrajectory : public TrajectoryPreview {
 public:
     static inline float v = 0.0f;
-    static DrawTrajectory* Ins() { return ins_.get(); }
+    // The preview created last; empty once it is destroyed.
+    static inline engine::Ref<DrawTrajectory> Ins;
+
     void Awake() override;
 
 protected:
     float Gravity() const override { return -11.8f; }
     float Depth(float verticalSpeed, float t) const override { return v * verticalSpeed * t; }
-
-private:
-    static inline engine::Ref<DrawTrajectory> ins_;
 };
 
 // Throw: as the soccer preview, with its own depth factor.
 class DrawTrajectoryG3 : public TrajectoryPreview {
 public:
     static inline float v = 0.0f;
-    static DrawTrajectoryG3* Ins() { return ins_.get(); }
+    // The preview created last; empty once it is destroyed.
+    static inline engine::Ref<DrawTrajectoryG3> Ins;
+
     void Awake() override;
 
 protected:
     float Gravity() const override { return -11.8f; }
     float Depth(float verticalSpeed, float t) const override { return v * verticalSpeed * t; }
-
-private:
-    static inline engine::Ref<DrawTrajectoryG3> ins_;
 };
 
+namespace match {
 void RegisterTrajectoryTypes();
+}
