@@ -1,0 +1,11 @@
+#pragma once
+
+namespace Corvane {
+
+class MathUtils {
+public:
+    // An angle brought into [0, 360] by whole turns; 0 and 360 are kept as they are.
+    static float Clamp360(float angle);
+};
+
+}  // namespace Corvane
