@@ -13,6 +13,7 @@
 #include "game/match/anim_controllers.h"
 #include "game/match/cells.h"
 #include "game/match/characters.h"
+#include "game/match/draw_trajectory.h"
 #include "game/match/game_controller.h"
 #include "game/match/spawner.h"
 #include "game/match/turn_displays.h"
@@ -148,20 +149,6 @@ public:
             }
         }
         return false;
-    }
-
-    void RequireNamedComponentSomewhere(std::string_view typeName) {
-        if (!engine::TypeRegistry::Find(typeName)) {
-            return;
-        }
-        bool found = false;
-        Walk(root_, [&](const SceneObject& o) {
-            found = HasComponentNamed(o, typeName);
-            return !found;
-        });
-        if (!found) {
-            Problem("no " + std::string(typeName));
-        }
     }
 
     // The one component of type T in the tree; absence (or more than one) is reported.
@@ -401,6 +388,14 @@ void CheckWalker(Checker& check, const char* name, const char* foot) {
     }
 }
 
+template <class Preview>
+void CheckPreview(Checker& check, const char* type) {
+    if (const Preview* preview = check.Single<Preview>(type)) {
+        check.Set(preview->_lineRenderer,
+                  std::string(type) + " on '" + preview->object().name() + "'", "_lineRenderer");
+    }
+}
+
 void CheckTurnDisplay(Checker& check) {
     const ConvertCharacter* display = check.Single<ConvertCharacter>("ConvertCharacter");
     if (!display) {
@@ -450,7 +445,11 @@ void CheckKickVariant(Checker& check, bool football) {
         }
     }
     CheckTurnDisplay(check);
-    check.RequireNamedComponentSomewhere(football ? "DrawTrajectoryG2" : "DrawTrajectory");
+    if (football) {
+        CheckPreview<DrawTrajectoryG2>(check, "DrawTrajectoryG2");
+    } else {
+        CheckPreview<DrawTrajectory>(check, "DrawTrajectory");
+    }
     check.RequireVolume("Field", !football, football ? "the ground" : "where a ball is removed");
     check.RequireVolume("TickGoal", true, "the goal");
     if (football) {
@@ -493,7 +492,7 @@ void CheckThrowVariant(Checker& check) {
         check.Set(display->imgPlayer, owner, "imgPlayer");
         check.Set(display->imgEnemy, owner, "imgEnemy");
     }
-    check.RequireNamedComponentSomewhere("DrawTrajectoryG3");
+    CheckPreview<DrawTrajectoryG3>(check, "DrawTrajectoryG3");
 }
 
 }  // namespace

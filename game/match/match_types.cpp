@@ -3,6 +3,7 @@
 #include "game/match/anim_controllers.h"
 #include "game/match/cells.h"
 #include "game/match/characters.h"
+#include "game/match/draw_trajectory.h"
 #include "game/match/game_controller.h"
 #include "game/match/pieces.h"
 #include "game/match/rotate_arbitrary.h"
@@ -20,4 +21,5 @@ void RegisterMatchTypes() {
     match::RegisterTurnDisplayTypes();
     match::RegisterUIManagerTypes();
     match::RegisterRotateArbitraryType();
+    match::RegisterTrajectoryTypes();
 }

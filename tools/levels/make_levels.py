@@ -328,6 +328,14 @@ def add_panels(level, root):
     return img_player, img_enemy
 
 
+def add_preview(level, root, type_name):
+    """The dotted arc the shooter draws while the ball is dragged."""
+    preview = level.add("Trajectory", root, components=[
+        comp("LineRenderer", width=0.05, color="white", dotted=True)])
+    level.append_component(preview, comp(type_name, _lineRenderer=preview, _lineSegmentCount=20,
+                                         _showPrecentage=50))
+
+
 def add_emoji(level, parent, name, position, colour):
     emoji = level.add(name, parent, active=False, position=position, scale=(0.45, 0.45, 0.45),
                       components=[mesh("Sphere", "yellow"),
@@ -501,6 +509,7 @@ def kick_level(layout, football):
     # The hint shown when the user presses on the ball, the turn display and the panels.
     level.add("LineBallSky", root, active=False, position=(bx, 0.02, bz + 1.2),
               scale=(0.06, 0.02, 2.0), components=[mesh("Box", "yellow")])
+    add_preview(level, root, "DrawTrajectoryG2" if football else "DrawTrajectory")
     img_player, img_enemy = add_panels(level, root)
     level.add("TurnDisplay", root, components=[
         comp("ConvertCharacter", imgPlayer=img_player, lineBallSky=root + "/LineBallSky",
@@ -579,6 +588,7 @@ def throw_level(layout):
         isWinLose=False)])
     level.add("LineBallSky", user, active=False, position=add(hold, (0, 0.6, 0.8)),
               rotation=(-35, 0, 0), scale=(0.05, 0.05, 1.4), components=[mesh("Box", "yellow")])
+    add_preview(level, root, "DrawTrajectoryG3")
     img_player, img_enemy = add_panels(level, root)
     level.add("TurnDisplay", root, components=[
         comp("ConvertCharacterThrowBall", lineBallSky=user + "/LineBallSky",

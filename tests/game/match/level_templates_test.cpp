@@ -136,6 +136,9 @@ const Removal kRemovals[] = {
          }
      },
      "no trigger volume tagged 'Field'"},
+    {"Soccer1", "a preview without its line",
+     [](Json& o) { (*Fields(o, "Trajectory", "DrawTrajectory"))["_lineRenderer"] = nullptr; },
+     "DrawTrajectory on 'Trajectory': '_lineRenderer' is not set"},
     {"Soccer1", "the referee without the opponent",
      [](Json& o) { (*Fields(o, "Board", "GameController2"))["enemySoccer"] = nullptr; },
      "'enemySoccer' is not set"},
