@@ -37,6 +37,9 @@ FOOT_SWEEP = 55.0
 FOOT_HEIGHT = BALL_RADIUS
 FOOT_TRIGGER_RADIUS = 0.16
 
+# Where the characters' bodies sit on their models; the poses move them about it.
+BODY_Y = 0.85
+
 # The throw shooter holds the ball at its holding point plus this offset.
 HOLD_OFFSET = (0.0817, 0.061, 0.0)
 
@@ -48,37 +51,37 @@ HOLD_OFFSET = (0.0817, 0.061, 0.0)
 FOOTBALL = [
     dict(name="Football1", ball=(0.0, 0.0), distance=7.0, bottom=0.9, pitch=1.0, cell=0.8,
          mass=5.0, wait_user=(-1.0, 0.5), wait_enemy=(1.0, 0.5),
-         camera=(0.0, 1.7, -3.4), pitch_down=10.0, field="green", pane="cyan"),
+         camera=(0.0, 2.8, -6.0), pitch_down=13.0, fov=45.0, field="green", pane="cyan"),
     dict(name="Football2", ball=(0.4, 0.0), distance=8.5, bottom=1.2, pitch=1.1, cell=0.85,
          mass=5.5, wait_user=(-0.6, 1.0), wait_enemy=(1.5, 0.6),
-         camera=(0.4, 1.9, -3.6), pitch_down=8.0, field="#3a8f3a", pane="#8fd8ff"),
+         camera=(0.4, 3.0, -6.5), pitch_down=14.0, fov=45.0, field="#3a8f3a", pane="#8fd8ff"),
     dict(name="Football3", ball=(-0.3, 0.0), distance=6.0, bottom=0.65, pitch=0.9, cell=0.72,
          mass=4.5, wait_user=(-1.2, 0.3), wait_enemy=(0.7, 0.9),
-         camera=(-0.3, 1.6, -3.2), pitch_down=9.0, field="#4caf50", pane="#b0e0ff"),
+         camera=(-0.3, 2.6, -5.5), pitch_down=12.0, fov=45.0, field="#4caf50", pane="#b0e0ff"),
 ]
 
 SOCCER = [
     dict(name="Soccer1", ball=(0.0, 0.0), distance=8.0, bottom=0.6, pitch=0.8, cell=0.65,
          mass=5.0, wait_user=(-1.0, 0.6), wait_enemy=(1.0, 0.6),
-         camera=(0.0, 1.6, -3.4), pitch_down=9.0, field="#2e7d32", pane="white"),
+         camera=(0.0, 2.8, -6.0), pitch_down=13.0, fov=45.0, field="#2e7d32", pane="white"),
     dict(name="Soccer2", ball=(-0.5, 0.0), distance=10.0, bottom=0.8, pitch=0.9, cell=0.72,
          mass=5.5, wait_user=(-1.5, 0.8), wait_enemy=(0.5, 1.2),
-         camera=(-0.5, 1.8, -3.6), pitch_down=7.0, field="#388e3c", pane="#e0f0ff"),
+         camera=(-0.5, 3.0, -6.5), pitch_down=13.0, fov=45.0, field="#388e3c", pane="#e0f0ff"),
     dict(name="Soccer3", ball=(0.3, 0.0), distance=7.0, bottom=0.5, pitch=0.75, cell=0.6,
          mass=4.5, wait_user=(-0.6, 0.4), wait_enemy=(1.3, 0.9),
-         camera=(0.3, 1.5, -3.2), pitch_down=9.0, field="#43a047", pane="#fff8e0"),
+         camera=(0.3, 2.6, -5.5), pitch_down=12.0, fov=45.0, field="#43a047", pane="#fff8e0"),
 ]
 
 THROW = [
     dict(name="Throw1", user=(-0.6, 0.0), enemy=(0.6, 0.0), hold=(0.3, 1.3, 0.25),
          distance=6.0, bottom=0.8, pitch=0.8, cell=0.6, mass=5.0,
-         camera=(0.0, 1.9, -3.0), pitch_down=8.0, field="#7cb342", balloon="red"),
+         camera=(0.0, 3.2, -5.0), pitch_down=16.0, fov=45.0, field="#7cb342", balloon="red"),
     dict(name="Throw2", user=(-0.8, 0.0), enemy=(0.7, 0.2), hold=(0.3, 1.35, 0.25),
          distance=7.5, bottom=1.2, pitch=0.9, cell=0.68, mass=5.5,
-         camera=(0.0, 2.0, -3.2), pitch_down=7.0, field="#8bc34a", balloon="magenta"),
+         camera=(0.0, 3.3, -5.3), pitch_down=15.0, fov=45.0, field="#8bc34a", balloon="magenta"),
     dict(name="Throw3", user=(-0.5, 0.1), enemy=(0.6, -0.1), hold=(0.3, 1.25, 0.25),
          distance=5.0, bottom=0.7, pitch=0.7, cell=0.52, mass=4.5,
-         camera=(0.0, 1.8, -2.9), pitch_down=9.0, field="#9ccc65", balloon="#ff7043"),
+         camera=(0.0, 3.0, -4.8), pitch_down=16.0, fov=45.0, field="#9ccc65", balloon="#ff7043"),
 ]
 
 # Level order of the catalogue: the variants take turns.
@@ -219,7 +222,7 @@ def add(a, b):
 def add_camera(level, root, layout):
     level.add("Main Camera", root, tag="MainCamera", position=layout["camera"],
               rotation=(layout["pitch_down"], 0, 0),
-              components=[comp("Camera", fieldOfView=60.0, backgroundColor="#87ceeb")])
+              components=[comp("Camera", fieldOfView=layout["fov"], backgroundColor="#87ceeb")])
 
 
 def add_ground(level, root, layout):
@@ -377,9 +380,9 @@ def add_character(level, root, name, model_name, position, yaw, colour, foot, co
     model = level.add(model_name, character, rotation=(0, yaw, 0), components=[
         comp("Animator", controller=controller),
         comp(controller_type)])
-    level.add("Body", model, position=(0, 0.95, 0), scale=(0.42, 0.42, 0.32),
+    level.add("Body", model, position=(0, BODY_Y, 0), scale=(0.38, 0.5, 0.3),
               components=[mesh("Capsule", colour)])
-    level.add("Head", model, position=(0, 1.62, 0), scale=(0.3, 0.3, 0.3),
+    level.add("Head", model, position=(0, 1.6, 0), scale=(0.3, 0.3, 0.3),
               components=[mesh("Sphere", "#f1c27d")])
     for side, x in (("FootL", -0.12), ("FootR", 0.12)):
         foot_components = [mesh("Sphere", "black")]
@@ -525,11 +528,12 @@ def kick_level(layout, football):
 def add_thrower(level, root, name, model_name, position, colour, hold_name, hold):
     character = level.add(name, root, position=position)
     model = level.add(model_name, character, components=[comp("Animator", controller="Thrower")])
-    level.add("Body", model, position=(0, 0.95, 0), scale=(0.42, 0.42, 0.32),
+    level.add("Body", model, position=(0, BODY_Y, 0), scale=(0.38, 0.5, 0.3),
               components=[mesh("Capsule", colour)])
     level.add("Head", model, position=(0, 1.62, 0), scale=(0.3, 0.3, 0.3),
               components=[mesh("Sphere", "#f1c27d")])
-    arm = level.add("ArmR", model, position=(0.24, 1.35, 0))
+    # The throwing arm on the side of the holding point.
+    arm = level.add("ArmR", model, position=(math.copysign(0.24, hold[0]), 1.35, 0))
     level.add("Arm", arm, position=(0, -0.3, 0), scale=(0.1, 0.3, 0.1),
               components=[mesh("Capsule", colour)])
     holder = level.add(hold_name, character, position=hold)
@@ -613,16 +617,19 @@ def body_clip(name, path, prop, keys, loop=True, length=None):
     return clip
 
 
+def bob(name, keys):
+    """A looping clip that moves the body up and down: (time, height above its place)."""
+    return body_clip(name, "Body", "position", [(t, (0, BODY_Y + dy, 0)) for t, dy in keys])
+
+
 def shared_clips():
     """The poses both kinds of character have: looking about, the offensive bounce, the victory
     jumps and the defeat slump."""
     return [
         body_clip("Looking", "Head", "rotation", [(0, (0, -30, 0)), (1, (0, 30, 0)),
                                                    (2, (0, -30, 0))]),
-        body_clip("Offensive", "Body", "position", [(0, (0, 0.9, 0)), (0.5, (0, 0.95, 0)),
-                                                     (1, (0, 0.9, 0))]),
-        body_clip("Victory", "Body", "position", [(0, (0, 0.95, 0)), (0.3, (0, 1.35, 0)),
-                                                   (0.6, (0, 0.95, 0))]),
+        bob("Offensive", [(0, -0.05), (0.5, 0), (1, -0.05)]),
+        bob("Victory", [(0, 0), (0.3, 0.4), (0.6, 0)]),
         body_clip("Defeat", "Body", "rotation", [(0, (0, 0, 0)), (0.6, (35, 0, 0))], loop=False),
     ]
 
@@ -669,10 +676,8 @@ def kicker(foot_path, rest, with_event):
             {"name": "Offensive", "type": "bool"}, {"name": "Offensive1", "type": "bool"},
             {"name": "Walking", "type": "bool"}],
         "clips": [
-            body_clip("Idle", "Body", "position", [(0, (0, 0.95, 0)), (1, (0, 0.98, 0)),
-                                                    (2, (0, 0.95, 0))]),
-            body_clip("Walk", "Body", "position", [(0, (0, 0.95, 0)), (0.25, (0, 1.0, 0)),
-                                                    (0.5, (0, 0.95, 0))]),
+            bob("Idle", [(0, 0), (1, 0.03), (2, 0)]),
+            bob("Walk", [(0, 0), (0.25, 0.05), (0.5, 0)]),
             kick,
         ] + shared_clips(),
         "states": states(("Idle", "Idle"), ("Looking", "Looking"), ("Offensive", "Offensive"),
@@ -776,7 +781,7 @@ def screen_point(layout, world):
     # Undo the camera's pitch (a rotation about x by +p tilts the view down).
     yc = y * math.cos(p) + z * math.sin(p)
     zc = -y * math.sin(p) + z * math.cos(p)
-    t = math.tan(math.radians(30))
+    t = math.tan(math.radians(layout["fov"] / 2))
     return (540 + x / zc / (t * 1080 / 1920) * 540, 960 + yc / zc / t * 960)
 
 
@@ -790,7 +795,8 @@ def check_layout(layout, info, report):
             target = (board[0] + x, y, board[2])
             drag = drag_for(info["variant"], layout["mass"], start, target)
             if drag is None:
-                problems.append("%s: cell %d cannot be reached by the %s" % (layout["name"], i, side))
+                problems.append("%s: cell %d cannot be reached by the %s" % (
+                    layout["name"], i, side))
                 continue
             rows.append(drag)
             end = (screen[0] + drag[0], screen[1] + drag[1])
