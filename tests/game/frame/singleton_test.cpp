@@ -11,9 +11,9 @@
 namespace Corvane {
 
 // A manager as the frame declares them; Get() is its own way of reaching Instance.
-class SceneManager : public Singleton<SceneManager> {
+class SampleManager : public Singleton<SampleManager> {
 public:
-    static SceneManager* Get() { return Instance(); }
+    static SampleManager* Get() { return Instance(); }
 };
 
 class OtherManager : public Singleton<OtherManager> {
@@ -27,7 +27,7 @@ class UIManager : public Singleton<UIManager> {};
 
 namespace {
 
-using Corvane::SceneManager;
+using Corvane::SampleManager;
 using engine::LogCapture;
 using engine::LogLevel;
 
@@ -39,19 +39,19 @@ protected:
 };
 
 constexpr const char* kWarning =
-    "[Singleton] Instance 'Corvane.SceneManager' already destroyed. Returning null.";
+    "[Singleton] Instance 'Corvane.SampleManager' already destroyed. Returning null.";
 
 TEST(FullTypeName, IsNamespaceQualifiedWithPoints) {
-    EXPECT_EQ(Corvane::FullTypeName<Corvane::SceneManager>(), "Corvane.SceneManager");
+    EXPECT_EQ(Corvane::FullTypeName<Corvane::SampleManager>(), "Corvane.SampleManager");
     EXPECT_EQ(Corvane::FullTypeName<UIManager>(), "UIManager");
 }
 
 TEST_F(SingletonTest, FirstUseCreatesASurvivingObjectNamedAfterTheType) {
-    SceneManager* first = SceneManager::Get();
+    SampleManager* first = SampleManager::Get();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->object().name(), "Corvane.SceneManager (Singleton)");
+    EXPECT_EQ(first->object().name(), "Corvane.SampleManager (Singleton)");
     EXPECT_EQ(first->object().scene(), &world.dontDestroyOnLoadScene());
-    EXPECT_EQ(SceneManager::Get(), first);
+    EXPECT_EQ(SampleManager::Get(), first);
     EXPECT_EQ(world.objects().size(), 1u);
 }
 
@@ -59,35 +59,35 @@ TEST_F(SingletonTest, FirstUseFindsAPlacedInstanceAndLeavesItInItsScene) {
     engine::Scene& scene = world.CreateScene("GameManager");
     world.SetActiveScene(scene);
     auto& placed = world.CreateObject("Managers");
-    auto& manager = placed.AddComponent<SceneManager>();
+    auto& manager = placed.AddComponent<SampleManager>();
 
-    EXPECT_EQ(SceneManager::Get(), &manager);
+    EXPECT_EQ(SampleManager::Get(), &manager);
     EXPECT_EQ(placed.name(), "Managers");
     EXPECT_EQ(placed.scene(), &scene);
 }
 
 TEST_F(SingletonTest, AfterAnyInstanceIsDestroyedEveryUseWarnsAndAnswersNone) {
-    auto& extra = world.CreateObject("Extra").AddComponent<SceneManager>();
-    auto& live = world.CreateObject("Live").AddComponent<SceneManager>();
-    ASSERT_NE(SceneManager::Get(), nullptr);
+    auto& extra = world.CreateObject("Extra").AddComponent<SampleManager>();
+    auto& live = world.CreateObject("Live").AddComponent<SampleManager>();
+    ASSERT_NE(SampleManager::Get(), nullptr);
     world.Destroy(extra.object());
     world.RunFrame();
 
     LogCapture log;
-    EXPECT_EQ(SceneManager::Get(), nullptr);
-    EXPECT_EQ(SceneManager::Get(), nullptr);
+    EXPECT_EQ(SampleManager::Get(), nullptr);
+    EXPECT_EQ(SampleManager::Get(), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Warning, kWarning), 2u);
     EXPECT_FALSE(live.IsDestroyed());
-    // Shutting down belongs to SceneManager alone.
+    // Shutting down belongs to SampleManager alone.
     EXPECT_NE(Corvane::OtherManager::Get(), nullptr);
 }
 
 TEST_F(SingletonTest, QuitEndsLookUps) {
-    ASSERT_NE(SceneManager::Get(), nullptr);
+    ASSERT_NE(SampleManager::Get(), nullptr);
     world.Quit();
     world.RunFrame();
     LogCapture log;
-    EXPECT_EQ(SceneManager::Get(), nullptr);
+    EXPECT_EQ(SampleManager::Get(), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, kWarning));
 }
 
@@ -96,7 +96,7 @@ TEST_F(SingletonTest, ResetOfStaticsStartsAfresh) {
     world.RunFrame();
     engine::Statics::ResetAll();
     LogCapture log;
-    EXPECT_NE(SceneManager::Get(), nullptr);
+    EXPECT_NE(SampleManager::Get(), nullptr);
     EXPECT_EQ(log.lines().size(), 0u);
 }
 

@@ -1,0 +1,28 @@
+// References that the editor sets are required where they are used: a missing one is an error of
+// the operation that needs it, naming the component and the field.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/core/ref.h"
+
+namespace Corvane {
+
+class MissingReferenceError : public std::logic_error {
+public:
+    MissingReferenceError(std::string_view owner, std::string_view field)
+        : std::logic_error(std::string(owner) + ": the reference '" + std::string(field) +
+                           "' is not set") {}
+};
+
+template <class T>
+T& Required(const engine::Ref<T>& reference, std::string_view owner, std::string_view field) {
+    T* target = reference.get();
+    if (target == nullptr)
+        throw MissingReferenceError(owner, field);
+    return *target;
+}
+
+}  // namespace Corvane
