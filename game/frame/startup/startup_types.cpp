@@ -1,0 +1,26 @@
+#include "game/frame/startup/startup_types.h"
+
+#include "platform/core/reflection.h"
+
+#include "game/frame/game_manager.h"
+#include "game/frame/scene_base.h"
+#include "game/frame/startup/gameplay.h"
+#include "game/frame/startup/level.h"
+#include "game/services/analytics.h"
+
+namespace Corvane {
+
+void RegisterStartupTypes() {
+    using engine::TypeRegistry;
+    TypeRegistry::Register<GameManager>("GameManager");
+    TypeRegistry::Register<Analytics>("Analytics");
+    TypeRegistry::Register<Level>("Level");
+    TypeRegistry::Register<Gameplay>("Gameplay")
+        .Base<Scene>()
+        .Field("levelText", &Gameplay::levelText)
+        .Operation("Play", &Gameplay::Play)
+        .Operation("Win", &Gameplay::Win)
+        .Operation("Lose", &Gameplay::Lose);
+}
+
+}  // namespace Corvane
