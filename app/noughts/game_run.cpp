@@ -1,16 +1,36 @@
 #include "app/noughts/game_run.h"
 
+#include <chrono>
+#include <exception>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "platform/anim/animation_system.h"
+#include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/resources.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/input/script.h"
+#include "platform/sdk/desktop/desktop_sdk.h"
+#include "platform/sdk/sdk.h"
 #include "platform/storage/data_folder.h"
+#include "platform/tween/tween_system.h"
+#include "platform/widgets/widget_system.h"
 
+#include "game/data/profile.h"
+#include "game/frame/event_stream.h"
+#include "game/frame/frame_types.h"
+#include "game/frame/game_manager.h"
+#include "game/frame/scene_events.h"
+#include "game/frame/startup/startup_types.h"
+
+#include "app/noughts/event_output.h"
 #include "app/noughts/presentation.h"
 
 namespace noughts {
@@ -21,9 +41,111 @@ namespace {
 // instead of leaving the process waiting for ever.
 constexpr int kBootFrameLimit = 600;
 
+std::string Text(const Corvane::FrameEvent& event, std::string_view key) {
+    return event.Text(key);
+}
+
+// Follows the boot in the event stream: it is over once the level is built (or, for a boot scene
+// without the start-up sequence, once that scene is loaded); a scene or a level that fails before
+// then fails the boot.
+class BootWatch {
+public:
+    explicit BootWatch(std::string bootScene)
+        : bootScene_(std::move(bootScene)),
+          id_(Corvane::EventStream::Subscribe(
+              [this](const Corvane::FrameEvent& event) { Watch(event); })) {}
+    ~BootWatch() { Corvane::EventStream::Unsubscribe(id_); }
+    BootWatch(const BootWatch&) = delete;
+    BootWatch& operator=(const BootWatch&) = delete;
+
+    bool levelBuilt() const { return levelBuilt_; }
+    const std::optional<std::string>& failure() const { return failure_; }
+
+private:
+    void Watch(const Corvane::FrameEvent& event) {
+        if (levelBuilt_ || failure_)
+            return;
+        if (event.name == "level_built") {
+            levelBuilt_ = true;
+        } else if (event.name == "level_build_failed") {
+            const std::string entry = Text(event, "entry");
+            const auto* level = event.Find("level");
+            failure_ = "cannot build level " +
+                       (level ? std::to_string(std::get<std::int64_t>(*level)) : "?") +
+                       (entry.empty() ? "" : " (" + entry + ")") + ": " + Text(event, "error");
+        } else if (event.name == "scene_load_failed") {
+            const std::string scene = Text(event, "scene");
+            failure_ = std::string(scene == bootScene_ ? "cannot boot the scene '"
+                                                       : "cannot load the scene '") +
+                       scene + "': " + Text(event, "error");
+        }
+    }
+
+    std::string bootScene_;
+    Corvane::EventStream::Id id_;
+    bool levelBuilt_ = false;
+    std::optional<std::string> failure_;
+};
+
+// A headless run is a pure function of its inputs, so it cannot let a worker thread decide in which
+// frame the analytics backend's answer arrives: the check still answers on the backend's thread,
+// but the call returns only once it has (or after a second, leaving a silent backend to the
+// start-up's own timeout).
+class SettledDependencyCheck final : public engine::sdk::AnalyticsBackend {
+public:
+    explicit SettledDependencyCheck(std::shared_ptr<AnalyticsBackend> inner)
+        : inner_(std::move(inner)) {}
+
+    void CheckDependencies(std::function<void(std::string status)> done) override {
+        auto answered = std::make_shared<std::promise<void>>();
+        std::future<void> answer = answered->get_future();
+        inner_->CheckDependencies([done = std::move(done), answered](std::string status) {
+            done(std::move(status));
+            answered->set_value();
+        });
+        answer.wait_for(std::chrono::seconds(1));
+    }
+    void SetCollectionEnabled(bool enabled) override { inner_->SetCollectionEnabled(enabled); }
+    void LogEvent(std::string_view name, const engine::sdk::Parameters& parameters) override {
+        inner_->LogEvent(name, parameters);
+    }
+    void SetUserId(std::string_view userId) override { inner_->SetUserId(userId); }
+
+private:
+    std::shared_ptr<AnalyticsBackend> inner_;
+};
+
+engine::sdk::Services Services(const Options& options) {
+    engine::sdk::Services services =
+        ReportingEvents(engine::sdk::CreateDesktopServices(engine::storage::DataFolder()));
+    if (options.headless)
+        services.analytics =
+            std::make_shared<SettledDependencyCheck>(std::move(services.analytics));
+    return services;
+}
+
+void RegisterTypes() {
+    engine::RegisterWidgetTypes();
+    engine::RegisterAnimationTypes();
+    Corvane::RegisterFrameTypes();
+    Corvane::RegisterStartupTypes();
+}
+
+// The engine's systems, in the order the frame calls them.
+void AddSystems(engine::World& world, Presentation& presentation) {
+    world.AddSystem<engine::InputSystem>(
+        presentation.Input(std::make_unique<engine::ScriptedInputSource>(engine::InputScript())));
+    world.AddSystem<engine::AnimationSystem>();
+    world.AddSystem<engine::TweenSystem>();
+    world.AddSystem<engine::WidgetSystem>();
+    presentation.Attach(world);
+}
+
 }  // namespace
 
 int RunGame(const Options& options) {
+    if (!options.resources.empty())
+        engine::Resources::SetRoot(options.resources);
     std::string error;
     std::unique_ptr<Presentation> presentation = Presentation::Open(options, error);
     if (!presentation) {
@@ -34,31 +156,61 @@ int RunGame(const Options& options) {
         engine::storage::SetDataFolder(options.dataDir);
     engine::Random::Seed(options.seed);
 
+    std::optional<EventPrinter> printer;
+    if (options.events)
+        printer.emplace(std::cout);
+    BootWatch watch(options.scene);
+
+    RegisterTypes();
     engine::World world(presentation->MakeClock());
-    world.AddSystem<engine::InputSystem>(presentation->Input(nullptr));
-    presentation->Attach(world);
+    AddSystems(world, *presentation);
+    Corvane::SceneEventReporter sceneEvents(world);
     // The boot's own log lines are held back: when it fails, the one line below says why.
     std::optional<engine::LogCapture> bootLog(std::in_place);
-    engine::AsyncOperation& boot = world.LoadSceneAsync(options.scene, engine::LoadMode::Single);
+    const auto releaseLog = [&bootLog] {
+        if (!bootLog)
+            return;
+        const auto held = bootLog->lines();
+        bootLog.reset();
+        for (const engine::LogLine& line : held)
+            engine::Log::Write(line.level, line.text);
+    };
+    const auto fail = [&](const std::string& why) {
+        bootLog.reset();
+        std::cerr << "noughts: " << why << '\n';
+        world.Quit();
+        return 2;
+    };
+
+    try {
+        engine::sdk::Install(Services(options));
+    } catch (const std::exception& failure) {
+        return fail(std::string("cannot use the data folder: ") + failure.what());
+    }
+    if (options.level)
+        Corvane::Profile::SetLevel(*options.level);
+
+    Corvane::EventStream::Emit("scene_load_requested",
+                               {{"action", "Boot"}, {"scene", options.scene}});
+    engine::AsyncOperation& boot =
+        Corvane::LoadSceneReported(options.scene, engine::LoadMode::Single);
     long frame = 0;
     const auto limitReached = [&] { return options.frames && frame >= *options.frames; };
-    while (!boot.isDone() && frame < kBootFrameLimit && !limitReached() && !world.quitRequested()) {
-        world.RunFrame();
-        ++frame;
-    }
-    if (boot.failed() || (!boot.isDone() && !world.quitRequested() && !limitReached())) {
-        std::cerr << "noughts: cannot boot the scene '" << options.scene
-                  << "': " << (boot.isDone() ? boot.error() : "it did not finish loading") << '\n';
-        return 2;
-    }
-    const auto held = bootLog->lines();
-    bootLog.reset();
-    for (const engine::LogLine& line : held)
-        engine::Log::Write(line.level, line.text);
     while (!limitReached() && !world.quitRequested()) {
         world.RunFrame();
         ++frame;
+        if (watch.failure())
+            return fail(*watch.failure());
+        if (!boot.isDone()) {
+            if (frame >= kBootFrameLimit)
+                return fail("cannot boot the scene '" + options.scene +
+                            "': it did not finish loading");
+            continue;
+        }
+        if (bootLog && (watch.levelBuilt() || !world.FindObjectOfType<Corvane::GameManager>(true)))
+            releaseLog();
     }
+    releaseLog();
     // The last frame is on screen: the screenshot shows what the player saw when the run ended.
     const bool shot = presentation->Finish(error);
     world.Quit();

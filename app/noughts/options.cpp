@@ -1,6 +1,7 @@
 #include "app/noughts/options.h"
 
 #include <exception>
+#include <limits>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -15,9 +16,10 @@ std::string FirstLine(const std::string& text) {
 }
 
 // Accepts decimal whole numbers of at least `minimum`, with a message that says what was expected.
-CLI::Validator WholeNumber(long long minimum, const std::string& what) {
+CLI::Validator WholeNumber(long long minimum, const std::string& what,
+                           long long maximum = std::numeric_limits<long long>::max()) {
     return CLI::Validator(
-        [minimum, what](std::string& text) -> std::string {
+        [minimum, maximum, what](std::string& text) -> std::string {
             std::size_t used = 0;
             long long value = 0;
             try {
@@ -25,7 +27,7 @@ CLI::Validator WholeNumber(long long minimum, const std::string& what) {
             } catch (const std::exception&) {
                 used = 0;
             }
-            if (used == 0 || used != text.size() || value < minimum) {
+            if (used == 0 || used != text.size() || value < minimum || value > maximum) {
                 return "expects " + what + ", not '" + text + "'";
             }
             return {};
@@ -64,8 +66,18 @@ std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& ar
             return name.empty() ? std::string("the scene name is empty") : std::string();
         });
     app.add_option("--data-dir", options.dataDir, "Folder of the save file and settings");
+    app.add_option("--resources", options.resources,
+                   "Folder of the game's scenes, level catalogue and templates (default: the "
+                   "build's resources/)")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--seed", options.seed, "Seed of the random source (default 0)")
         ->check(WholeNumber(0, "a whole number of 0 or more"));
+    app.add_option("--level", options.level,
+                   "Play level N: sets the profile's level before the boot (below 1 plays 1)")
+        ->check(WholeNumber(std::numeric_limits<int>::min(), "a whole number",
+                            std::numeric_limits<int>::max()));
+    app.add_flag("--events", options.events,
+                 "Print the frame's events on standard output, one JSON object per line");
 
     app.add_option(
            "--screenshot", options.screenshot,

@@ -13,8 +13,14 @@ struct Options {
     bool headless = false;
     std::optional<long> frames;  // stop after this many frames; run until quit when absent
     std::string scene = "GameManager";
-    std::string dataDir;  // empty: the platform's default data folder
+    std::string dataDir;    // empty: the platform's default data folder
+    std::string resources;  // the folder of scenes/, Levels/, Levels.csv; empty: the build's
     std::uint64_t seed = 0;
+    // The profile's level, set before the boot as the level selector would (values below 1 are
+    // stored as 1); absent: the saved level.
+    std::optional<int> level;
+    // Print the frame's event stream on standard output, one JSON object per line.
+    bool events = false;
 
     // What the player sees (see presentation.h).
     std::string screenshot;  // PNG of the last frame, written when the run ends; empty: none

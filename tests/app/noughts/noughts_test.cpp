@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,117 @@ protected:
 std::size_t LineCount(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// The value of "key" in one event line: the text of a string, the digits of a number.
+std::string Field(const std::string& line, const std::string& key) {
+    const std::string tag = "\"" + key + "\":";
+    const std::size_t at = line.find(tag);
+    if (at == std::string::npos)
+        return "";
+    std::size_t start = at + tag.size();
+    if (line[start] == '"')
+        return line.substr(start + 1, line.find('"', start + 1) - start - 1);
+    return line.substr(start, line.find_first_of(",}", start) - start);
+}
+
+TEST_F(NoughtsProgram, EventsShowTheWholeBootInOrderEndingWithTheLevelBuilt) {
+    const auto result = Run({"--headless", "--events", "--frames", "300"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> boot{"scene_load_requested GameManager",
+                                        "scene_loaded GameManager",
+                                        "startup_state InitializingAnalytics",
+                                        "startup_state InitializingConfig",
+                                        "startup_state Initialized",
+                                        "scene_load_requested Gameplay",
+                                        "scene_load_started Gameplay",
+                                        "scene_loaded Gameplay",
+                                        "view_opened Gameplay",
+                                        "level_built Level1",
+                                        "shield_hidden LoadingShield",
+                                        "shield_hidden Splash"};
+    std::vector<std::string> seen;
+    long lastFrame = 0;
+    for (const auto& line : Lines(result.out)) {
+        ASSERT_TRUE(line.starts_with("{\"frame\":") && line.ends_with("}")) << line;
+        const long frame = std::stol(Field(line, "frame"));
+        EXPECT_GE(frame, lastFrame) << "frames never go back";
+        lastFrame = frame;
+        EXPECT_FALSE(Field(line, "time").empty()) << line;
+        const std::string event = Field(line, "event");
+        std::string subject = Field(line, "scene");
+        for (const char* key : {"state", "template", "shield"}) {
+            if (subject.empty())
+                subject = Field(line, key);
+        }
+        const std::string entry = event + " " + subject;
+        if (std::find(boot.begin(), boot.end(), entry) != boot.end())
+            seen.push_back(entry);
+    }
+    EXPECT_EQ(seen, boot) << result.out;
+    EXPECT_NE(result.out.find("\"level\":1"), std::string::npos);
+    const std::string log = testing_support::ReadFile(scratch_ / "data" / "analytics.jsonl");
+    EXPECT_NE(log.find("\"call\":\"collection\""), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(scratch_ / "data" / "save.dat"));
+}
+
+TEST_F(NoughtsProgram, LevelSetsTheProfileLevelBeforeTheBoot) {
+    for (const auto& [given, built, level] :
+         {std::tuple{"5", "Level2", "5"}, {"0", "Level1", "1"}, {"-4", "Level1", "1"}}) {
+        const auto result = Run({"--headless", "--events", "--frames", "30", "--level", given});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::size_t at = result.out.find("\"event\":\"level_built\"");
+        ASSERT_NE(at, std::string::npos) << given;
+        const std::string line = result.out.substr(at, result.out.find('\n', at) - at);
+        EXPECT_EQ(Field("{" + line, "template"), built) << given;
+        EXPECT_EQ(Field("{" + line, "level"), level) << given;
+    }
+    // The level was stored: a run without --level plays it again.
+    const auto again = Run({"--headless", "--events", "--frames", "30"});
+    EXPECT_NE(again.out.find("\"level\":1,\"template\":\"Level1\""), std::string::npos);
+}
+
+struct BrokenResource {
+    const char* name;
+    const char* file;      // relative to the copied resources
+    const char* contents;  // nullptr: removed
+    const char* named;     // what the one line must name
+};
+
+class NoughtsBrokenResource : public NoughtsProgram,
+                              public ::testing::WithParamInterface<BrokenResource> {};
+
+TEST_P(NoughtsBrokenResource, FailsTheBootNamingTheFileAndExitsTwo) {
+    const fs::path resources = scratch_ / "resources";
+    fs::copy(std::string(NOUGHTS_SOURCE_DIR) + "/resources", resources,
+             fs::copy_options::recursive);
+    if (GetParam().contents)
+        std::ofstream(resources / GetParam().file) << GetParam().contents;
+    else
+        fs::remove(resources / GetParam().file);
+    const auto result = Run({"--headless", "--frames", "300", "--resources", resources.string()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(LineCount(result.err), 1u) << result.err;
+    EXPECT_NE(result.err.find(GetParam().named), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoughtsBrokenResource,
+    ::testing::Values(
+        BrokenResource{"LevelTemplate", "Levels/Level1.json", "{\"objects\": [",
+                       "Levels/Level1.json"},
+        BrokenResource{"MissingTemplate", "Levels/Level1.json", nullptr, "Levels/Level1"},
+        BrokenResource{"Catalogue", "Levels.csv", "Name\nLevel1\n", "Levels"},
+        BrokenResource{"GameplayScene", "scenes/Gameplay.json", "[]", "scenes/Gameplay.json"},
+        BrokenResource{"BootScene", "scenes/GameManager.json", nullptr, "GameManager"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(NoughtsProgram, HeadlessBootRunsTheGivenFramesAndExitsZero) {
     const auto result = Run({"--headless", "--frames", "600", "--seed", "7"});
@@ -71,6 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{{"--bogus"}, "--bogus"},
                       BadRun{{"--headless", "--scene", "NoSuchScene"}, "NoSuchScene"},
                       BadRun{{"--headless", "--scene"}, "--scene"},
+                      BadRun{{"--headless", "--level", "x"}, "--level"},
+                      BadRun{{"--headless", "--level", "2.5"}, "--level"},
+                      BadRun{{"--headless", "--resources", "/no-such-folder"}, "--resources"},
                       BadRun{{"--window-size", "540"}, "--window-size"},
                       BadRun{{"--window-size", "0x960"}, "--window-size"},
                       BadRun{{"--headless", "--screenshot", ""}, "--screenshot"},

@@ -1,0 +1,111 @@
+#include "app/noughts/event_output.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace noughts {
+
+namespace {
+
+using Corvane::EventStream;
+using engine::sdk::Parameters;
+
+// "level=3 place=menu"
+std::string Flatten(const Parameters& parameters) {
+    std::string text;
+    for (const auto& [name, value] : parameters) {
+        if (!text.empty())
+            text += ' ';
+        text += name + "=" + value;
+    }
+    return text;
+}
+
+class ReportingAnalytics final : public engine::sdk::AnalyticsBackend {
+public:
+    explicit ReportingAnalytics(std::shared_ptr<AnalyticsBackend> inner)
+        : inner_(std::move(inner)) {}
+    void CheckDependencies(std::function<void(std::string status)> done) override {
+        inner_->CheckDependencies(std::move(done));
+    }
+    void SetCollectionEnabled(bool enabled) override { inner_->SetCollectionEnabled(enabled); }
+    void LogEvent(std::string_view name, const Parameters& parameters) override {
+        EventStream::Emit(
+            "analytics_event",
+            {{"service", "analytics"}, {"name", name}, {"parameters", Flatten(parameters)}});
+        inner_->LogEvent(name, parameters);
+    }
+    void SetUserId(std::string_view userId) override { inner_->SetUserId(userId); }
+
+private:
+    std::shared_ptr<AnalyticsBackend> inner_;
+};
+
+class ReportingDesign final : public engine::sdk::DesignAnalytics {
+public:
+    explicit ReportingDesign(std::shared_ptr<DesignAnalytics> inner) : inner_(std::move(inner)) {}
+    void Initialize() override { inner_->Initialize(); }
+    void DesignEvent(std::string_view name) override {
+        EventStream::Emit("analytics_event", {{"service", "design"}, {"name", name}});
+        inner_->DesignEvent(name);
+    }
+    void AdEvent(engine::sdk::AdAction action, engine::sdk::AdType type, std::string_view sdkName,
+                 std::string_view placement) override {
+        EventStream::Emit("analytics_event", {{"service", "design"},
+                                              {"name", "ad"},
+                                              {"action", engine::sdk::ToString(action)},
+                                              {"type", engine::sdk::ToString(type)},
+                                              {"placement", placement}});
+        inner_->AdEvent(action, type, sdkName, placement);
+    }
+    std::string GetRemoteConfigValue(std::string_view key, std::string_view fallback) override {
+        return inner_->GetRemoteConfigValue(key, fallback);
+    }
+
+private:
+    std::shared_ptr<DesignAnalytics> inner_;
+};
+
+class ReportingAttribution final : public engine::sdk::AttributionSdk {
+public:
+    explicit ReportingAttribution(std::shared_ptr<AttributionSdk> inner)
+        : inner_(std::move(inner)) {}
+    void Start(const engine::sdk::AttributionConfig& config) override { inner_->Start(config); }
+    void TrackEvent(std::string_view token, const Parameters& callbackParameters) override {
+        EventStream::Emit("analytics_event", {{"service", "attribution"},
+                                              {"name", token},
+                                              {"parameters", Flatten(callbackParameters)}});
+        inner_->TrackEvent(token, callbackParameters);
+    }
+    void RequestAdvertisingId(std::function<void(std::string id)> done) override {
+        inner_->RequestAdvertisingId(std::move(done));
+    }
+
+private:
+    std::shared_ptr<AttributionSdk> inner_;
+};
+
+}  // namespace
+
+EventPrinter::EventPrinter(std::ostream& out)
+    : id_(EventStream::Subscribe([&out](const Corvane::FrameEvent& event) {
+          out << EventStream::ToJson(event) << '\n' << std::flush;
+      })) {}
+
+EventPrinter::~EventPrinter() {
+    EventStream::Unsubscribe(id_);
+}
+
+engine::sdk::Services ReportingEvents(engine::sdk::Services services) {
+    if (services.analytics)
+        services.analytics = std::make_shared<ReportingAnalytics>(std::move(services.analytics));
+    if (services.design)
+        services.design = std::make_shared<ReportingDesign>(std::move(services.design));
+    if (services.attribution)
+        services.attribution =
+            std::make_shared<ReportingAttribution>(std::move(services.attribution));
+    return services;
+}
+
+}  // namespace noughts

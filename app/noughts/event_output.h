@@ -1,0 +1,31 @@
+// The run's side of the frame's event stream: printing it (--events), and reporting what the game
+// tells the outside services as "analytics_event" lines of the same stream.
+#pragma once
+
+#include <ostream>
+
+#include "platform/sdk/sdk.h"
+
+#include "game/frame/event_stream.h"
+
+namespace noughts {
+
+// While alive, writes every event to `out` as one JSON line, flushed, so that a reader sees each
+// as it happens.
+class EventPrinter {
+public:
+    explicit EventPrinter(std::ostream& out);
+    ~EventPrinter();
+    EventPrinter(const EventPrinter&) = delete;
+    EventPrinter& operator=(const EventPrinter&) = delete;
+
+private:
+    Corvane::EventStream::Id id_;
+};
+
+// The same services, each event the game gives them reported in the stream first: backend events
+// and design events with their name and parameters, advertising events with their action, and
+// attribution events with their token.
+engine::sdk::Services ReportingEvents(engine::sdk::Services services);
+
+}  // namespace noughts
