@@ -17,6 +17,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
+#include "platform/physics/physics.h"
 #include "platform/sdk/desktop/desktop_sdk.h"
 #include "platform/sdk/sdk.h"
 #include "platform/storage/data_folder.h"
@@ -28,7 +29,11 @@
 #include "game/frame/frame_types.h"
 #include "game/frame/game_manager.h"
 #include "game/frame/scene_events.h"
+#include "game/frame/startup/gameplay.h"
 #include "game/frame/startup/startup_types.h"
+#include "game/match/level_check.h"
+#include "game/match/match_types.h"
+#include "game/match/pointer_pick.h"
 
 #include "app/noughts/event_output.h"
 #include "app/noughts/presentation.h"
@@ -127,14 +132,18 @@ engine::sdk::Services Services(const Options& options) {
 void RegisterTypes() {
     engine::RegisterWidgetTypes();
     engine::RegisterAnimationTypes();
+    engine::RegisterPhysicsTypes();
     Corvane::RegisterFrameTypes();
     Corvane::RegisterStartupTypes();
+    RegisterMatchTypes();
 }
 
-// The engine's systems, in the order the frame calls them.
+// The engine's systems, in the order the frame calls them, and the match's ways into them.
 void AddSystems(engine::World& world, Presentation& presentation) {
-    world.AddSystem<engine::InputSystem>(
+    auto& input = world.AddSystem<engine::InputSystem>(
         presentation.Input(std::make_unique<engine::ScriptedInputSource>(engine::InputScript())));
+    input.SetColliderPicker(match::ObjectUnderPointer);
+    world.AddSystem<engine::PhysicsWorld>();
     world.AddSystem<engine::AnimationSystem>();
     world.AddSystem<engine::TweenSystem>();
     world.AddSystem<engine::WidgetSystem>();
@@ -162,6 +171,11 @@ int RunGame(const Options& options) {
     BootWatch watch(options.scene);
 
     RegisterTypes();
+    // A level is built only once it holds what its match looks up.
+    Corvane::Gameplay::SetLevelBuilder(
+        [](const engine::Template& level, engine::Transform& parent, std::string& why) {
+            return match::BuildLevel(level, &parent, why);
+        });
     engine::World world(presentation->MakeClock());
     AddSystems(world, *presentation);
     Corvane::SceneEventReporter sceneEvents(world);

@@ -16,6 +16,10 @@
 
 namespace Corvane {
 
+void Gameplay::SetLevelBuilder(LevelBuilder builder) {
+    builder_ = std::move(builder);
+}
+
 void Gameplay::Awake() {
     instance_ = engine::Ref<Gameplay>(this);
 }
@@ -59,10 +63,19 @@ void Gameplay::BuildLevel() {
         return;
     }
     engine::World& world = object().world();
-    engine::SceneObject& copy = world.Instantiate(*original, &transform());
-    auto* level = copy.GetComponent<Corvane::Level>();
+    engine::SceneObject* copy = nullptr;
+    if (builder_) {
+        copy = builder_(*original, transform(), error);
+        if (copy == nullptr) {
+            Fail(n, entry, error);
+            return;
+        }
+    } else {
+        copy = &world.Instantiate(*original, &transform());
+    }
+    auto* level = copy->GetComponent<Corvane::Level>();
     if (level == nullptr) {
-        world.Destroy(copy);
+        world.Destroy(*copy);
         Fail(n, entry, "the template '" + path + "' has no Level component on its root");
         return;
     }

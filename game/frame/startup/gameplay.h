@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/core/ref.h"
@@ -13,10 +14,25 @@
 #include "game/frame/scene_base.h"
 #include "game/frame/startup/level.h"
 
+namespace engine {
+class SceneObject;
+class Template;
+class Transform;
+}  // namespace engine
+
 namespace Corvane {
 
 class Gameplay : public Scene {
 public:
+    // Makes the copy of a level template under `parent` (keeping the template's local placement),
+    // or returns nullptr with the reason in `error`. The default copies the template as it is; the
+    // program installs the match's builder, which first checks that the level holds what its
+    // match looks up.
+    using LevelBuilder = std::function<engine::SceneObject*(
+        const engine::Template& level, engine::Transform& parent, std::string& error)>;
+    // An empty builder restores the default. The statics reset does too.
+    static void SetLevelBuilder(LevelBuilder builder);
+
     enum class State : std::int32_t { Init = 0, Play = 1, Win = 2, Lose = 3 };
 
     // Set in the editor: the label that shows the level number.
@@ -48,7 +64,11 @@ private:
     engine::Ref<Corvane::Level> level_;
 
     static inline engine::Ref<Gameplay> instance_;
-    static inline const engine::StaticReset resetInstance_{[] { instance_ = {}; }};
+    static inline LevelBuilder builder_;
+    static inline const engine::StaticReset resetStatics_{[] {
+        instance_ = {};
+        builder_ = {};
+    }};
 };
 
 }  // namespace Corvane

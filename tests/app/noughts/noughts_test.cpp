@@ -57,6 +57,28 @@ std::string Field(const std::string& line, const std::string& key) {
     return line.substr(start, line.find_first_of(",}", start) - start);
 }
 
+// The names of the shipped catalogue, in order (its "Level" column; the file has no quotes).
+std::vector<std::string> Catalogue() {
+    const auto lines =
+        Lines(testing_support::ReadFile(std::string(NOUGHTS_SOURCE_DIR) + "/resources/Levels.csv"));
+    std::vector<std::string> names;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t comma; (comma = lines[i].find(',', start)) != std::string::npos;
+             start = comma + 1)
+            fields.push_back(lines[i].substr(start, comma - start));
+        fields.push_back(lines[i].substr(start));
+        if (i == 0)
+            column = static_cast<std::size_t>(std::find(fields.begin(), fields.end(), "Level") -
+                                              fields.begin());
+        else
+            names.push_back(column < fields.size() ? fields[column] : "");
+    }
+    return names;
+}
+
 TEST_F(NoughtsProgram, EventsShowTheWholeBootInOrderEndingWithTheLevelBuilt) {
     const auto result = Run({"--headless", "--events", "--frames", "300"});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -69,7 +91,7 @@ TEST_F(NoughtsProgram, EventsShowTheWholeBootInOrderEndingWithTheLevelBuilt) {
                                         "scene_load_started Gameplay",
                                         "scene_loaded Gameplay",
                                         "view_opened Gameplay",
-                                        "level_built Level1",
+                                        "level_built " + Catalogue().at(0),
                                         "shield_hidden LoadingShield",
                                         "shield_hidden Splash"};
     std::vector<std::string> seen;
@@ -98,8 +120,11 @@ TEST_F(NoughtsProgram, EventsShowTheWholeBootInOrderEndingWithTheLevelBuilt) {
 }
 
 TEST_F(NoughtsProgram, LevelSetsTheProfileLevelBeforeTheBoot) {
+    const auto names = Catalogue();
+    ASSERT_GE(names.size(), 2u);
+    const std::string fifth = names[4 % names.size()];
     for (const auto& [given, built, level] :
-         {std::tuple{"5", "Level2", "5"}, {"0", "Level1", "1"}, {"-4", "Level1", "1"}}) {
+         {std::tuple{"5", fifth, "5"}, {"0", names[0], "1"}, {"-4", names[0], "1"}}) {
         const auto result = Run({"--headless", "--events", "--frames", "30", "--level", given});
         ASSERT_EQ(result.status, 0) << result.err;
         const std::size_t at = result.out.find("\"event\":\"level_built\"");
@@ -110,12 +135,12 @@ TEST_F(NoughtsProgram, LevelSetsTheProfileLevelBeforeTheBoot) {
     }
     // The level was stored: a run without --level plays it again.
     const auto again = Run({"--headless", "--events", "--frames", "30"});
-    EXPECT_NE(again.out.find("\"level\":1,\"template\":\"Level1\""), std::string::npos);
+    EXPECT_NE(again.out.find("\"level\":1,\"template\":\"" + names[0] + "\""), std::string::npos);
 }
 
 struct BrokenResource {
     const char* name;
-    const char* file;      // relative to the copied resources
+    const char* file;      // relative to the copied resources; "@" stands for the first level
     const char* contents;  // nullptr: removed
     const char* named;     // what the one line must name
 };
@@ -127,22 +152,30 @@ TEST_P(NoughtsBrokenResource, FailsTheBootNamingTheFileAndExitsTwo) {
     const fs::path resources = scratch_ / "resources";
     fs::copy(std::string(NOUGHTS_SOURCE_DIR) + "/resources", resources,
              fs::copy_options::recursive);
+    const auto expand = [](std::string text) {
+        if (const std::size_t at = text.find('@'); at != std::string::npos)
+            text.replace(at, 1, Catalogue().at(0));
+        return text;
+    };
+    const std::string file = expand(GetParam().file);
     if (GetParam().contents)
-        std::ofstream(resources / GetParam().file) << GetParam().contents;
+        std::ofstream(resources / file) << GetParam().contents;
     else
-        fs::remove(resources / GetParam().file);
+        fs::remove(resources / file);
     const auto result = Run({"--headless", "--frames", "300", "--resources", resources.string()});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(LineCount(result.err), 1u) << result.err;
-    EXPECT_NE(result.err.find(GetParam().named), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(expand(GetParam().named)), std::string::npos) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoughtsBrokenResource,
     ::testing::Values(
-        BrokenResource{"LevelTemplate", "Levels/Level1.json", "{\"objects\": [",
-                       "Levels/Level1.json"},
-        BrokenResource{"MissingTemplate", "Levels/Level1.json", nullptr, "Levels/Level1"},
+        BrokenResource{"LevelTemplate", "Levels/@.json", "{\"objects\": [", "Levels/@.json"},
+        BrokenResource{"MissingTemplate", "Levels/@.json", nullptr, "Levels/@"},
+        BrokenResource{"IncompleteLevel", "Levels/@.json",
+                       R"({"objects": [{"name": "Lone", "components": [{"type": "Level"}]}]})",
+                       "Levels/@.json"},
         BrokenResource{"Catalogue", "Levels.csv", "Name\nLevel1\n", "Levels"},
         BrokenResource{"GameplayScene", "scenes/Gameplay.json", "[]", "scenes/Gameplay.json"},
         BrokenResource{"BootScene", "scenes/GameManager.json", nullptr, "GameManager"}),

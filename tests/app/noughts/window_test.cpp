@@ -103,7 +103,17 @@ TEST_F(NoughtsWindow, HeadlessScreenshotIsDrawnOffscreenWithoutADisplay) {
     EXPECT_EQ(image->height, 960);
     EXPECT_GT(Share(*image, kFrameRateLabel, testing_support::Yellowish), 0.02)
         << "the frame-rate label shows in the top right corner";
-    EXPECT_EQ(Share(*image, {0, 0, 1080, 1800}, testing_support::Yellowish), 0.0);
+    // Below the corner the same run without the label looks the same (the level may hold yellow).
+    const fs::path plain = scratch_ / "plain.png";
+    ASSERT_EQ(Run({"--headless", "--frames", "40", "--screenshot", plain.string()},
+                  "env -u DISPLAY -u WAYLAND_DISPLAY ")
+                  .status,
+              0);
+    const auto without = Screenshot(plain);
+    ASSERT_TRUE(without);
+    EXPECT_EQ(Share(*image, {0, 0, 1080, 1800}, testing_support::Yellowish),
+              Share(*without, {0, 0, 1080, 1800}, testing_support::Yellowish));
+    EXPECT_LT(Share(*without, kFrameRateLabel, testing_support::Yellowish), 0.02);
 }
 
 TEST_F(NoughtsWindow, WindowRunEndsAfterItsFramesWithAScreenshotOfTheWindow) {
