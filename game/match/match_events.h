@@ -20,4 +20,20 @@ void EmitPanelShown(std::string_view panel);
 // "level_reload": the level number the reloaded scene will build.
 void EmitLevelReload(int level);
 
+// The shooters' entries; `userTurn` gives the side ("user" or "opponent").
+// "press": the pointer went down on a ball, at x, y (screen pixels).
+void EmitPress(float x, float y, bool userTurn);
+// "release": the pointer came up from a ball at x, y after a drag of dx, dy.
+void EmitRelease(float x, float y, float dx, float dy);
+// "kick_committed": a release started the side's kick; "kick_withdrawn": that kick ended without
+// its foot touching the ball, which takes a new drag.
+void EmitKickCommitted(bool userTurn);
+void EmitKickWithdrawn(bool userTurn);
+// "throw_started": a release started the side's throw.
+void EmitThrowStarted(bool userTurn);
+// "launch": the force (fx, fy, fz) applied to the ball.
+void EmitLaunch(float fx, float fy, float fz);
+// "ball_destroyed": the ball of that number (the ball count when it was made) is gone.
+void EmitBallDestroyed(int ball);
+
 }  // namespace match

@@ -5,9 +5,11 @@
 #include "game/match/characters.h"
 #include "game/match/draw_trajectory.h"
 #include "game/match/game_controller.h"
+#include "game/match/kick_shooters.h"
 #include "game/match/pieces.h"
 #include "game/match/rotate_arbitrary.h"
 #include "game/match/spawner.h"
+#include "game/match/throw_shooters.h"
 #include "game/match/turn_displays.h"
 #include "game/match/ui_manager.h"
 
@@ -22,4 +24,6 @@ void RegisterMatchTypes() {
     match::RegisterUIManagerTypes();
     match::RegisterRotateArbitraryType();
     match::RegisterTrajectoryTypes();
+    match::RegisterKickShooterTypes();
+    match::RegisterThrowShooterTypes();
 }

@@ -465,6 +465,7 @@ def kick_level(layout, football):
         mesh("Sphere", "white"),
         comp("Animator", controller="Ball" if football else "SoccerBall"),
         comp("Stick", StuckObject="Goal"),
+        comp("DragAndShoot", distance1=[0.0] * 9) if football else comp("DragBallSoccer"),
     ]
     ball = level.add("Ball", holder, tag="Ball", scale=(2 * BALL_RADIUS,) * 3,
                      components=ball_components)
@@ -582,7 +583,7 @@ def throw_level(layout):
     holder = level.add("Templates", root, active=False)
     ball = level.add("Ball", holder, tag="Ball", scale=(2 * BALL_RADIUS,) * 3, components=[
         comp("Rigidbody", mass=layout["mass"]), comp("SphereCollider", radius=0.5),
-        mesh("Sphere", "white")])
+        mesh("Sphere", "white"), comp("DragThrowBall")])
     level.add("Stripe", ball, scale=(1.02, 0.25, 1.02), components=[mesh("Sphere", "#ff9800")])
     level.set_components(spawner, [comp("SpawnerG3", spawnObject=ball)])
     level.set_components(board, [comp(

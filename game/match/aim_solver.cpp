@@ -1,0 +1,328 @@
+#include "game/match/aim_solver.h"
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/anim/animator.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/screen.h"
+
+#include "game/match/anim_controllers.h"
+#include "game/match/characters.h"
+#include "game/match/flight.h"
+#include "game/match/game_controller.h"
+#include "game/match/kick_shooters.h"
+#include "game/match/pointer_pick.h"
+#include "game/match/spawner.h"
+#include "game/match/throw_shooters.h"
+
+namespace {
+
+// How near its kicking spot a character must stand to kick (metres, along the ground).
+constexpr float kAtSpot = 0.1f;
+// How far a settled object may drift in a frame.
+constexpr float kStill = 1e-4f;
+
+// The live referee's cells, in cell order; empty without a referee.
+std::vector<engine::SceneObject*> Cells(ShotVariant* variant = nullptr) {
+    std::vector<engine::SceneObject*> cells;
+    auto collect = [&cells](const auto& list) {
+        for (const auto& cell : list) {
+            cells.push_back(cell ? &cell->object() : nullptr);
+        }
+    };
+    if (GameController3* referee = GameController3::Ins.get()) {
+        collect(referee->listBalloon);
+        if (variant)
+            *variant = ShotVariant::Throw;
+    } else if (GameController2* referee2 = GameController2::Ins.get()) {
+        collect(referee2->listUmbrellas);
+        if (variant)
+            *variant = ShotVariant::Soccer;
+    } else if (GameController* referee1 = GameController::Ins.get()) {
+        collect(referee1->listUmbrellas);
+        if (variant)
+            *variant = ShotVariant::Football;
+    }
+    return cells;
+}
+
+bool Decided() {
+    if (GameController3* referee = GameController3::Ins.get())
+        return referee->isStopShoot;
+    if (GameController2* referee = GameController2::Ins.get())
+        return referee->isStopShoot;
+    if (GameController* referee = GameController::Ins.get())
+        return referee->isStopShoot;
+    return false;
+}
+
+bool Within(const engine::SceneObject& object, const engine::SceneObject& root) {
+    for (const engine::Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
+        if (&t->object() == &root) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Show(engine::Vec2 p) {
+    std::ostringstream out;
+    out << "(" << std::lround(p.x) << ", " << std::lround(p.y) << ")";
+    return out.str();
+}
+
+bool OnScreen(engine::Vec2 p) {
+    const engine::Vec2 screen = engine::Screen::size();
+    return p.x >= 0.0f && p.y >= 0.0f && p.x <= screen.x && p.y <= screen.y;
+}
+
+template <class Shooter, class User, class Enemy>
+BallInPlay FindKickBall(ShotVariant variant, const char* userName, const char* enemyName) {
+    BallInPlay found;
+    const Spawner* spawner = Spawner::Ins.get();
+    if (spawner == nullptr) {
+        return found;
+    }
+    Shooter* ready = nullptr;
+    for (Shooter* shooter : engine::World::Current().FindObjectsOfType<Shooter>()) {
+        if (!shooter->IsDestroyed() && !shooter->isShoot && !shooter->isKick &&
+            !shooter->isKickBall) {
+            ready = shooter;  // the newest wins
+        }
+    }
+    if (ready == nullptr) {
+        return found;
+    }
+    found.variant = variant;
+    found.ball = &ready->object();
+    found.body = ready->template GetComponent<engine::Rigidbody>();
+    found.multiplier = ready->forceMultipler;
+    found.user = match::IsUserTurn(spawner->listBall.size());
+    engine::World& world = engine::World::Current();
+    if (found.user) {
+        if (engine::SceneObject* object = world.Find(userName)) {
+            found.shooter = object;
+            if (User* user = object->GetComponent<User>())
+                found.spot = user->posPlayer.get();
+        }
+    } else if (engine::SceneObject* object = world.Find(enemyName)) {
+        found.shooter = object;
+        if (Enemy* enemy = object->GetComponent<Enemy>())
+            found.spot = enemy->posEnemy.get();
+    }
+    return found;
+}
+
+BallInPlay FindThrowBall() {
+    BallInPlay found;
+    const SpawnerG3* spawner = SpawnerG3::Ins.get();
+    if (spawner == nullptr) {
+        return found;
+    }
+    DragThrowBall* ready = nullptr;
+    for (DragThrowBall* shooter : engine::World::Current().FindObjectsOfType<DragThrowBall>()) {
+        if (!shooter->IsDestroyed() && !shooter->isThrow && !shooter->isShoot &&
+            !shooter->isKickBall) {
+            ready = shooter;
+        }
+    }
+    if (ready == nullptr) {
+        return found;
+    }
+    found.variant = ShotVariant::Throw;
+    found.ball = &ready->object();
+    found.body = ready->GetComponent<engine::Rigidbody>();
+    found.user = match::IsUserTurn(spawner->listBall.size());
+    // The user's throw pushes with 3, the opponent's with the ball's multiplier.
+    found.multiplier = found.user ? 3.0f : ready->forceMultipler;
+    const char* thrower = found.user ? "Armature.002" : "Armature.002_Enemy";
+    found.shooter = engine::World::Current().Find(thrower);
+    // A release has started a throw that has not let the ball go yet: the ball is taken.
+    if (found.shooter != nullptr) {
+        const engine::Animator* animator = found.shooter->GetComponent<engine::Animator>();
+        const bool throwing = found.user ? ready->manThrow && ready->manThrow->isSkyBall
+                                         : ready->manEnemyThrow && ready->manEnemyThrow->isSkyBall;
+        if (throwing || (animator != nullptr && animator->GetBool("IsBallSky"))) {
+            return {};
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+BallInPlay AimSolver::FindBall() {
+    ShotVariant variant = ShotVariant::Football;
+    if (Cells(&variant).empty()) {
+        return {};
+    }
+    switch (variant) {
+        case ShotVariant::Football:
+            return FindKickBall<DragAndShoot, CharacterManFootball, CharacterManEnemyFootball>(
+                variant, "man_football_Player", "manEnemy_football");
+        case ShotVariant::Soccer:
+            return FindKickBall<DragBallSoccer, CharacterPlayerSoccer, CharacterEnemySoccer>(
+                variant, "man_soccer", "man_Enemy_soccer");
+        case ShotVariant::Throw:
+            return FindThrowBall();
+    }
+    return {};
+}
+
+engine::Vec3 AimSolver::CellTarget(int cell, engine::Collider** volume) {
+    const std::vector<engine::SceneObject*> cells = Cells();
+    if (cell < 0 || cell >= static_cast<int>(cells.size()) || cells[cell] == nullptr) {
+        throw std::runtime_error("the board has no cell " + std::to_string(cell));
+    }
+    engine::SceneObject& object = *cells[cell];
+    engine::Collider* found = object.GetComponent<engine::Collider>();
+    if (found == nullptr || !found->isTrigger()) {
+        found = nullptr;
+        for (engine::Collider* c : object.GetComponentsInChildren<engine::Collider>()) {
+            if (c->isTrigger()) {
+                found = c;
+                break;
+            }
+        }
+    }
+    if (found == nullptr) {
+        throw std::runtime_error("cell " + std::to_string(cell) + " ('" + object.name() +
+                                 "') has no trigger volume");
+    }
+    if (volume != nullptr) {
+        *volume = found;
+    }
+    return found->transform().TransformPoint(found->center());
+}
+
+void AimSolver::Track(Watch& watch, engine::SceneObject* object) {
+    if (object == nullptr) {
+        watch = {};
+        return;
+    }
+    const engine::Vec3 position = object->transform().position();
+    if (watch.object.get() != object || glm::length(position - watch.last) > kStill) {
+        watch.object = engine::Ref<engine::SceneObject>(object);
+        watch.still = 0;
+    } else {
+        ++watch.still;
+    }
+    watch.last = position;
+}
+
+bool AimSolver::ReadyToShoot() {
+    const BallInPlay ball = FindBall();
+    Track(ball_, ball.ball);
+    Track(shooter_, ball.shooter);
+    if (ball.ball == nullptr || Decided()) {
+        return false;
+    }
+    if (ball.spot != nullptr) {
+        const engine::Vec3 offset =
+            ball.shooter->transform().position() - ball.spot->transform().position();
+        if (std::hypot(offset.x, offset.z) > kAtSpot) {
+            return false;
+        }
+    }
+    return ball_.still >= kSettleFrames &&
+           (ball.shooter == nullptr || shooter_.still >= kSettleFrames);
+}
+
+std::string AimSolver::WhyNeverReady() {
+    return Decided() ? "the match is decided" : "";
+}
+
+ShotDrag AimSolver::Aim(int cell) {
+    return Plan(cell).drag;
+}
+
+AimedShot AimSolver::Plan(int cell) {
+    const BallInPlay ball = FindBall();
+    if (ball.ball == nullptr || ball.body == nullptr) {
+        throw std::runtime_error("no ball is ready to shoot");
+    }
+    engine::Collider* volume = nullptr;
+    AimedShot shot;
+    shot.target = CellTarget(cell, &volume);
+    shot.start = ball.ball->transform().position();
+
+    LaunchSetup setup;
+    setup.variant = ball.variant;
+    setup.multiplier = ball.multiplier;
+    setup.mass = ball.body->mass();
+    setup.start = shot.start;
+    setup.gravity = engine::Physics::gravity();
+    setup.fixedStep = engine::Time::fixedDeltaTime();
+    const AimResult aim = SolveDrag(setup, shot.target);
+
+    // Follow the flight through the colliders: the target's volume must come first.
+    const std::vector<engine::SceneObject*> cells = Cells();
+    StepFlight(setup, *LaunchVelocity(setup, aim.drag), 500, shot.path);
+    bool reached = false;
+    for (std::size_t i = 1; i < shot.path.size() && !reached; ++i) {
+        engine::Vec3 origin = shot.path[i - 1];
+        const engine::Vec3 delta = shot.path[i] - origin;
+        float remaining = glm::length(delta);
+        const engine::Vec3 direction = delta / remaining;
+        engine::RaycastHit hit;
+        while (!reached && remaining > 0.0f &&
+               engine::Physics::Raycast(origin, direction, hit, remaining)) {
+            engine::SceneObject& other = hit.collider->object();
+            if (hit.collider == volume || Within(other, volume->object())) {
+                reached = true;
+                shot.path.resize(i + 1);
+                break;
+            }
+            const bool own = Within(other, *ball.ball);
+            if (!own && !hit.collider->isTrigger()) {
+                throw std::runtime_error("the shot at cell " + std::to_string(cell) +
+                                         " would be stopped by '" + other.name() + "'");
+            }
+            if (!own) {
+                for (std::size_t c = 0; c < cells.size(); ++c) {
+                    if (cells[c] != nullptr && Within(other, *cells[c])) {
+                        throw std::runtime_error("the shot at cell " + std::to_string(cell) +
+                                                 " would reach cell " + std::to_string(c) +
+                                                 " first");
+                    }
+                }
+            }
+            // Volumes that do not stop the ball: go on just past them.
+            constexpr float kPast = 1e-3f;
+            origin = hit.point + direction * kPast;
+            remaining -= hit.distance + kPast;
+        }
+    }
+    if (!reached) {
+        throw std::runtime_error("the shot at cell " + std::to_string(cell) +
+                                 " does not reach its volume");
+    }
+
+    const engine::Camera* camera = engine::Camera::main();
+    if (camera == nullptr) {
+        throw std::runtime_error("there is no main camera to aim through");
+    }
+    const engine::Vec3 onScreen = camera->WorldToScreenPoint(shot.start);
+    shot.drag.press = engine::Vec2(onScreen);
+    shot.drag.release = shot.drag.press + aim.drag;
+    if (!(onScreen.z > 0.0f) || !OnScreen(shot.drag.press)) {
+        throw std::runtime_error("the ball is not on the screen");
+    }
+    const engine::SceneObject* pressed = match::ObjectUnderPointer(shot.drag.press);
+    if (pressed == nullptr || !Within(*pressed, *ball.ball)) {
+        throw std::runtime_error("a press on the ball at " + Show(shot.drag.press) +
+                                 " meets another collider first");
+    }
+    if (!OnScreen(shot.drag.release)) {
+        throw std::runtime_error("cell " + std::to_string(cell) + " needs a release at " +
+                                 Show(shot.drag.release) + ", off the screen");
+    }
+    return shot;
+}
