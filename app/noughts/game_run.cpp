@@ -31,7 +31,9 @@
 #include "game/frame/scene_events.h"
 #include "game/frame/startup/gameplay.h"
 #include "game/frame/startup/startup_types.h"
+#include "game/match/aim_solver.h"
 #include "game/match/level_check.h"
+#include "game/match/match_script.h"
 #include "game/match/match_types.h"
 #include "game/match/pointer_pick.h"
 
@@ -138,10 +140,29 @@ void RegisterTypes() {
     RegisterMatchTypes();
 }
 
+// A match script, held back until the boot has built the level (its waits count from there) and
+// then played as the pointer, the keys and the buttons would. It goes on across level reloads.
+class ScriptAfterBoot final : public engine::InputSource {
+public:
+    ScriptAfterBoot(std::unique_ptr<MatchScriptPlayer> player, const BootWatch& watch)
+        : player_(std::move(player)), watch_(watch) {}
+
+    void Poll(const engine::InputClock& now, std::vector<engine::InputEvent>& out) override {
+        if (watch_.levelBuilt())
+            player_->Poll(now, out);
+    }
+
+private:
+    std::unique_ptr<MatchScriptPlayer> player_;
+    const BootWatch& watch_;
+};
+
 // The engine's systems, in the order the frame calls them, and the match's ways into them.
-void AddSystems(engine::World& world, Presentation& presentation) {
-    auto& input = world.AddSystem<engine::InputSystem>(
-        presentation.Input(std::make_unique<engine::ScriptedInputSource>(engine::InputScript())));
+void AddSystems(engine::World& world, Presentation& presentation,
+                std::unique_ptr<engine::InputSource> script) {
+    if (!script)
+        script = std::make_unique<engine::ScriptedInputSource>(engine::InputScript());
+    auto& input = world.AddSystem<engine::InputSystem>(presentation.Input(std::move(script)));
     input.SetColliderPicker(match::ObjectUnderPointer);
     world.AddSystem<engine::PhysicsWorld>();
     world.AddSystem<engine::AnimationSystem>();
@@ -170,6 +191,26 @@ int RunGame(const Options& options) {
         printer.emplace(std::cout);
     BootWatch watch(options.scene);
 
+    // The script is read whole before anything boots, so that a bad line costs nothing.
+    AimSolver aimer;
+    MatchScriptPlayer* script = nullptr;
+    std::unique_ptr<engine::InputSource> scriptSource;
+    if (!options.script.empty()) {
+        try {
+            auto player =
+                std::make_unique<MatchScriptPlayer>(MatchScript::Load(options.script), aimer);
+            player->onCommand = [](const MatchCommand& command) {
+                Corvane::EventStream::Emit("script_command",
+                                           {{"line", command.line}, {"command", command.text}});
+            };
+            script = player.get();
+            scriptSource = std::make_unique<ScriptAfterBoot>(std::move(player), watch);
+        } catch (const MatchScriptError& bad) {
+            std::cerr << "noughts: " << bad.what() << '\n';
+            return 2;
+        }
+    }
+
     RegisterTypes();
     // A level is built only once it holds what its match looks up.
     Corvane::Gameplay::SetLevelBuilder(
@@ -177,7 +218,7 @@ int RunGame(const Options& options) {
             return match::BuildLevel(level, &parent, why);
         });
     engine::World world(presentation->MakeClock());
-    AddSystems(world, *presentation);
+    AddSystems(world, *presentation, std::move(scriptSource));
     Corvane::SceneEventReporter sceneEvents(world);
     // The boot's own log lines are held back: when it fails, the one line below says why.
     std::optional<engine::LogCapture> bootLog(std::in_place);
@@ -223,6 +264,10 @@ int RunGame(const Options& options) {
         }
         if (bootLog && (watch.levelBuilt() || !world.FindObjectOfType<Corvane::GameManager>(true)))
             releaseLog();
+        if (script != nullptr && script->error())
+            return fail(script->error()->what());
+        if (script != nullptr && script->finished())
+            break;
     }
     releaseLog();
     // The last frame is on screen: the screenshot shows what the player saw when the run ended.

@@ -78,6 +78,9 @@ std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& ar
                             std::numeric_limits<int>::max()));
     app.add_flag("--events", options.events,
                  "Print the frame's events on standard output, one JSON object per line");
+    app.add_option("--script", options.script,
+                   "Play a match script once the level is built; the run ends with it")
+        ->check(CLI::ExistingFile);
 
     app.add_option(
            "--screenshot", options.screenshot,

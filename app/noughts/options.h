@@ -21,6 +21,8 @@ struct Options {
     std::optional<int> level;
     // Print the frame's event stream on standard output, one JSON object per line.
     bool events = false;
+    // A match script (docs/headless.md) to play once the level is built; the run ends with it.
+    std::string script;
 
     // What the player sees (see presentation.h).
     std::string screenshot;  // PNG of the last frame, written when the run ends; empty: none
