@@ -38,7 +38,7 @@ engine::SceneObject* WalkingCharacter<Self, Controller>::WaitSpot() {
 }
 
 template <class Self, class Controller>
-void WalkingCharacter<Self, Controller>::Start() {
+void WalkingCharacter<Self, Controller>::FindController() {
     const WalkTraits& traits = Self::kTraits;
     if (engine::SceneObject* holder = object().world().Find(traits.controllerName)) {
         animController = engine::Ref<Controller>(holder->GetComponent<Controller>());
@@ -46,6 +46,12 @@ void WalkingCharacter<Self, Controller>::Start() {
     if (!animController) {
         ReportMissing(*this, traits.type, traits.controllerName);
     }
+}
+
+template <class Self, class Controller>
+void WalkingCharacter<Self, Controller>::Start() {
+    const WalkTraits& traits = Self::kTraits;
+    FindController();
     isCheck2 = false;
     if (traits.placedAtSpot) {
         if (engine::SceneObject* spot = KickSpot()) {
@@ -116,6 +122,11 @@ void WalkingCharacter<Self, Controller>::Turn(engine::Vec3 euler) {
 
 template <class Self, class Controller>
 void WalkingCharacter<Self, Controller>::Play(typename Controller::AnimationType type) {
+    // A level built in the middle of a frame meets its spots in the next frame's physics, which
+    // comes before its Start.
+    if (!animController) {
+        FindController();
+    }
     if (Controller* controller =
             Required(animController, *this, Self::kTraits.type, "animController")) {
         controller->SetAnimation(type);

@@ -58,6 +58,9 @@ protected:
 
 private:
     engine::Routine Delay1();
+    // The controller on the object the traits name, found before the first frame (or at the
+    // first pose asked for before that).
+    void FindController();
     engine::SceneObject* KickSpot();
     engine::SceneObject* WaitSpot();
 

@@ -1,17 +1,15 @@
 #include "game/match/level_flow.h"
 
-#include "platform/core/log.h"
-
 #include "game/data/profile.h"
+#include "game/frame/scene_id.h"
+#include "game/frame/scene_manager.h"
 #include "game/match/match_events.h"
 
 namespace match {
 
-// The frame's scene manager is not part of the build yet; until it is, a reload request is
-// announced and reported as not carried out.
 void ReloadGameplay() {
     EmitLevelReload(Corvane::Profile::Level());
-    engine::Log::Error("match: no scene manager in this build to reload the gameplay scene");
+    Corvane::SceneManager::ReloadScene(Corvane::SceneID::Gameplay);
 }
 
 void AdvanceLevel() {

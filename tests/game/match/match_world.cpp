@@ -4,20 +4,18 @@
 #include "platform/storage/data_folder.h"
 
 #include "game/data/level_manager.h"
+#include "game/frame/frame_types.h"
+#include "game/frame/startup/startup_types.h"
 
 namespace match_test {
-
-// Stands in for the frame's level marker until a test links the frame's own.
-struct LevelMarker : engine::Behaviour {};
 
 void RegisterAllTypes() {
     engine::RegisterPhysicsTypes();
     engine::RegisterAnimationTypes();
     engine::RegisterRenderTypes();
     engine::RegisterWidgetTypes();
-    if (!engine::TypeRegistry::Find("Level")) {
-        engine::TypeRegistry::Register<LevelMarker>("Level");
-    }
+    Corvane::RegisterFrameTypes();
+    Corvane::RegisterStartupTypes();
     RegisterMatchTypes();
 }
 
