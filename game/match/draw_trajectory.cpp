@@ -37,6 +37,8 @@ void TrajectoryPreview::UpdateTrajectory(engine::Vec3 forceVector, engine::Rigid
 
     _linePoints.clear();
     _linePoints.push_back(startingPoint);
+    // Nothing moves while the arc is worked out: the physics world is brought up to date once.
+    const engine::RayBurst burst;
     for (int i = 1; i < _linePointCount; ++i) {
         const float t = step * static_cast<float>(i);
         const engine::Vec3 displacement(vx * t, vy * t - 0.5f * g * t * t, Depth(vy, t));

@@ -54,4 +54,17 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance) {
     return Raycast(origin, direction, hit, maxDistance);
 }
 
+RayBurst::RayBurst() : world_(PhysicsWorld::Current()) {
+    if (world_ != nullptr) {
+        world_->BeginRayBurst();
+    }
+}
+
+RayBurst::~RayBurst() {
+    // The world may have gone first when a burst outlives it; only a live one is told.
+    if (world_ != nullptr && world_ == PhysicsWorld::Current()) {
+        world_->EndRayBurst();
+    }
+}
+
 }  // namespace engine

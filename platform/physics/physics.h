@@ -27,6 +27,20 @@ public:
                         float maxDistance = std::numeric_limits<float>::infinity());
 };
 
+// Opens a ray burst on the current physics world for its lifetime (PhysicsWorld::BeginRayBurst):
+// the rays cast meanwhile see the scene as it stood at the first of them. Nothing without a
+// physics world.
+class RayBurst {
+public:
+    RayBurst();
+    ~RayBurst();
+    RayBurst(const RayBurst&) = delete;
+    RayBurst& operator=(const RayBurst&) = delete;
+
+private:
+    PhysicsWorld* world_;
+};
+
 // Registers Rigidbody, BoxCollider, SphereCollider and CapsuleCollider with their fields for scene
 // and template files.
 void RegisterPhysicsTypes();

@@ -609,7 +609,10 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
     if (!Finite(origin) || !Finite(direction) || !(length > 0.0f) || !(maxDistance > 0.0f)) {
         return std::nullopt;
     }
-    Sync();
+    if (!burstSynced_) {
+        Sync();
+        burstSynced_ = rayBursts_ > 0;
+    }
     const auto hit = backend_->Raycast(origin, direction / length,
                                        std::min(maxDistance, kLongestRay), queriesHitTriggers_);
     if (!hit) {

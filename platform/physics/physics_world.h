@@ -57,6 +57,16 @@ public:
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction,
                                       float maxDistance = std::numeric_limits<float>::infinity());
 
+    // While a burst is open (they nest), rays see the scene as it stood at its first ray: the
+    // world is brought up to date once, not before every ray. For many rays in a row with nothing
+    // moved between them, such as the segments of a predicted arc. See engine::RayBurst.
+    void BeginRayBurst() { ++rayBursts_; }
+    void EndRayBurst() {
+        if (rayBursts_ > 0 && --rayBursts_ == 0) {
+            burstSynced_ = false;
+        }
+    }
+
     void FixedStep(float dt) override;
     void OnComponentAdded(Component& component) override;
     void OnComponentRemoved(Component& component) override;
@@ -84,6 +94,8 @@ private:
     std::unique_ptr<physics::Backend> backend_;
     Vec3 gravity_ = DefaultGravity();
     bool queriesHitTriggers_ = true;
+    int rayBursts_ = 0;
+    bool burstSynced_ = false;
 
     std::vector<BodyEntry> bodies_;
     std::vector<int> freeBodies_;

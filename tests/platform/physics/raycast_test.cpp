@@ -121,6 +121,23 @@ TEST_F(RaycastTest, SeesChangesMadeSinceTheLastStep) {
     EXPECT_EQ(hit.rigidbody(), &body);
 }
 
+// A burst of rays brings the world up to date once: what moves during it is seen once it ends.
+TEST_F(RaycastTest, ABurstSeesTheSceneAsAtItsFirstRay) {
+    world.Find("Cell")->transform().SetPosition({0, 0, 6.5f});
+    {
+        RayBurst burst;
+        EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "Wall");
+        world.Find("Wall")->transform().SetPosition({0, 0, 20});
+        EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "Wall");
+        {
+            RayBurst inner;
+            EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "Wall");
+        }
+        EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "Wall");
+    }
+    EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "Cell");
+}
+
 TEST(RaycastWithoutPhysics, HitsNothingAndSettingsReadAsDefaults) {
     World world;
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
