@@ -1,43 +1,28 @@
 #include "app/noughts/game_run.h"
 
-#include <chrono>
 #include <exception>
-#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
-#include "platform/anim/animation_system.h"
-#include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/resources.h"
 #include "platform/core/world.h"
-#include "platform/input/input.h"
 #include "platform/input/script.h"
-#include "platform/physics/physics.h"
-#include "platform/sdk/desktop/desktop_sdk.h"
-#include "platform/sdk/sdk.h"
 #include "platform/storage/data_folder.h"
-#include "platform/tween/tween_system.h"
-#include "platform/widgets/widget_system.h"
 
 #include "game/data/profile.h"
 #include "game/frame/event_stream.h"
-#include "game/frame/frame_types.h"
 #include "game/frame/game_manager.h"
 #include "game/frame/scene_events.h"
-#include "game/frame/startup/gameplay.h"
-#include "game/frame/startup/startup_types.h"
 #include "game/match/aim_solver.h"
-#include "game/match/level_check.h"
 #include "game/match/match_script.h"
-#include "game/match/match_types.h"
-#include "game/match/pointer_pick.h"
 
 #include "app/noughts/event_output.h"
+#include "app/noughts/game_setup.h"
 #include "app/noughts/presentation.h"
 
 namespace noughts {
@@ -94,52 +79,6 @@ private:
     std::optional<std::string> failure_;
 };
 
-// A headless run is a pure function of its inputs, so it cannot let a worker thread decide in which
-// frame the analytics backend's answer arrives: the check still answers on the backend's thread,
-// but the call returns only once it has (or after a second, leaving a silent backend to the
-// start-up's own timeout).
-class SettledDependencyCheck final : public engine::sdk::AnalyticsBackend {
-public:
-    explicit SettledDependencyCheck(std::shared_ptr<AnalyticsBackend> inner)
-        : inner_(std::move(inner)) {}
-
-    void CheckDependencies(std::function<void(std::string status)> done) override {
-        auto answered = std::make_shared<std::promise<void>>();
-        std::future<void> answer = answered->get_future();
-        inner_->CheckDependencies([done = std::move(done), answered](std::string status) {
-            done(std::move(status));
-            answered->set_value();
-        });
-        answer.wait_for(std::chrono::seconds(1));
-    }
-    void SetCollectionEnabled(bool enabled) override { inner_->SetCollectionEnabled(enabled); }
-    void LogEvent(std::string_view name, const engine::sdk::Parameters& parameters) override {
-        inner_->LogEvent(name, parameters);
-    }
-    void SetUserId(std::string_view userId) override { inner_->SetUserId(userId); }
-
-private:
-    std::shared_ptr<AnalyticsBackend> inner_;
-};
-
-engine::sdk::Services Services(const Options& options) {
-    engine::sdk::Services services =
-        ReportingEvents(engine::sdk::CreateDesktopServices(engine::storage::DataFolder()));
-    if (options.headless)
-        services.analytics =
-            std::make_shared<SettledDependencyCheck>(std::move(services.analytics));
-    return services;
-}
-
-void RegisterTypes() {
-    engine::RegisterWidgetTypes();
-    engine::RegisterAnimationTypes();
-    engine::RegisterPhysicsTypes();
-    Corvane::RegisterFrameTypes();
-    Corvane::RegisterStartupTypes();
-    RegisterMatchTypes();
-}
-
 // A match script, held back until the boot has built the level (its waits count from there) and
 // then played as the pointer, the keys and the buttons would. It goes on across level reloads.
 class ScriptAfterBoot final : public engine::InputSource {
@@ -156,20 +95,6 @@ private:
     std::unique_ptr<MatchScriptPlayer> player_;
     const BootWatch& watch_;
 };
-
-// The engine's systems, in the order the frame calls them, and the match's ways into them.
-void AddSystems(engine::World& world, Presentation& presentation,
-                std::unique_ptr<engine::InputSource> script) {
-    if (!script)
-        script = std::make_unique<engine::ScriptedInputSource>(engine::InputScript());
-    auto& input = world.AddSystem<engine::InputSystem>(presentation.Input(std::move(script)));
-    input.SetColliderPicker(match::ObjectUnderPointer);
-    world.AddSystem<engine::PhysicsWorld>();
-    world.AddSystem<engine::AnimationSystem>();
-    world.AddSystem<engine::TweenSystem>();
-    world.AddSystem<engine::WidgetSystem>();
-    presentation.Attach(world);
-}
 
 }  // namespace
 
@@ -211,14 +136,12 @@ int RunGame(const Options& options) {
         }
     }
 
-    RegisterTypes();
-    // A level is built only once it holds what its match looks up.
-    Corvane::Gameplay::SetLevelBuilder(
-        [](const engine::Template& level, engine::Transform& parent, std::string& why) {
-            return match::BuildLevel(level, &parent, why);
-        });
+    PrepareGame();
     engine::World world(presentation->MakeClock());
-    AddSystems(world, *presentation, std::move(scriptSource));
+    if (!scriptSource)
+        scriptSource = std::make_unique<engine::ScriptedInputSource>(engine::InputScript());
+    AddGameSystems(world, presentation->Input(std::move(scriptSource)));
+    presentation->Attach(world);
     Corvane::SceneEventReporter sceneEvents(world);
     // The boot's own log lines are held back: when it fails, the one line below says why.
     std::optional<engine::LogCapture> bootLog(std::in_place);
@@ -238,7 +161,9 @@ int RunGame(const Options& options) {
     };
 
     try {
-        engine::sdk::Install(Services(options));
+        // A headless run is a pure function of its inputs: no worker thread may decide in which
+        // frame the analytics backend's answer arrives.
+        engine::sdk::Install(GameServices(engine::storage::DataFolder(), options.headless));
     } catch (const std::exception& failure) {
         return fail(std::string("cannot use the data folder: ") + failure.what());
     }

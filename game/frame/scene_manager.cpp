@@ -185,9 +185,10 @@ void SceneManager::OnSceneAnimatedOut(SceneBase* scene) {
                 manager->Finish();
                 return;
             }
-            Popup& below = *manager->_visiblePopups.back();
-            below.object().SetActive(true);
-            below.AnimateIn();
+            if (Popup* below = manager->_visiblePopups.back().get()) {
+                below->object().SetActive(true);
+                below->AnimateIn();
+            }
             return;
         }
         case ActionType::ClosePopups: {
@@ -253,10 +254,12 @@ void SceneManager::OnInstanceDestroy() {
 void SceneManager::Update() {
     if (engine::Input::GetKeyDown(engine::kBackKey)) {
         PruneDead();
-        if (!_visiblePopups.empty())
-            _visiblePopups.back()->OnBackButtonPressed();
-        else if (!_visibleScenes.empty())
-            _visibleScenes.back()->OnBackButtonPressed();
+        SceneBase* top = !_visiblePopups.empty() ? _visiblePopups.back().get()
+                         : !_visibleScenes.empty()
+                             ? static_cast<SceneBase*>(_visibleScenes.back().get())
+                             : nullptr;
+        if (top)
+            top->OnBackButtonPressed();
     }
     if (_action || _actions.empty())
         return;
@@ -349,7 +352,8 @@ void SceneManager::StartAction() {
                 Required(popupShield, kOwner, "popupShield").Show(kPopupShieldOpacity);
                 LoadScene(id);
             } else {
-                _visiblePopups.back()->AnimateOut();
+                if (Popup* covered = _visiblePopups.back().get())
+                    covered->AnimateOut();
             }
             return;
         }
@@ -429,10 +433,11 @@ void SceneManager::OnLoadCompleted(engine::AsyncOperation& operation,
         PruneDead();
         if (!_visiblePopups.empty()) {
             // The covered popup comes back; its entry report ends the request.
-            Popup& below = *_visiblePopups.back();
-            below.object().SetActive(true);
-            below.AnimateIn();
-            return;
+            if (Popup* below = _visiblePopups.back().get()) {
+                below->object().SetActive(true);
+                below->AnimateIn();
+                return;
+            }
         }
         if (SceneShield* shield = popupShield.get())
             shield->Hide();

@@ -1,0 +1,35 @@
+// What every run of the game needs before its boot scene loads, whatever shows it: the component
+// types of the scenes and templates, the match's level check, the engine's systems, and the
+// outside services. The program and the benchmarks build their worlds with it.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/sdk/sdk.h"
+
+namespace engine {
+class InputSource;
+class InputSystem;
+class World;
+}  // namespace engine
+
+namespace noughts {
+
+// Registers every component type the game's files name, and has levels built only once they hold
+// what their match looks up. Once per process, before the world loads anything.
+void PrepareGame();
+
+// Adds the engine's systems in the order the frame calls them: input (reading `source`, with the
+// match's collider picking), physics, animation, tweens, widgets. The caller adds the render system
+// last.
+engine::InputSystem& AddGameSystems(engine::World& world,
+                                    std::unique_ptr<engine::InputSource> source);
+
+// The desktop services writing to `dataFolder`, each event they are given also reported in the
+// frame's event stream. With `settled`, the analytics backend's dependency check returns only once
+// it has answered (on its own thread, as ever), so that a headless run plays out the same on every
+// machine.
+engine::sdk::Services GameServices(const std::filesystem::path& dataFolder, bool settled);
+
+}  // namespace noughts
