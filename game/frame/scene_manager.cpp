@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
@@ -212,8 +213,12 @@ void SceneManager::OnSceneAnimatedOut(SceneBase* scene) {
 
 void SceneManager::Awake() {
     world_ = &object().world();
-    sceneLoadedSubscription_ = world_->sceneLoaded.Subscribe(
-        [this](engine::Scene& scene, engine::LoadMode mode) { OnSceneLoaded(scene, mode); });
+    // The notification comes from inside the engine's end of frame: a view's Init or AnimateIn
+    // that throws is reported as a failing hook would be, instead of leaving the frame half done.
+    sceneLoadedSubscription_ =
+        world_->sceneLoaded.Subscribe([this](engine::Scene& scene, engine::LoadMode mode) {
+            engine::GuardedCall(*this, "OnSceneLoaded", [&] { OnSceneLoaded(scene, mode); });
+        });
 
     _pool = &world_->CreateObject("pool", &transform()).transform();
     _sceneNode = &world_->CreateObject("scenes", &transform()).transform();
@@ -412,8 +417,10 @@ void SceneManager::StartLoad(const std::string& name) {
     engine::AsyncOperation& operation = LoadSceneReported(name, engine::LoadMode::Additive);
     operation.OnCompleted(
         [self = engine::Ref<SceneManager>(this), action](engine::AsyncOperation& done) {
-            if (SceneManager* manager = self.get())
-                manager->OnLoadCompleted(done, action);
+            if (SceneManager* manager = self.get()) {
+                engine::GuardedCall(*manager, "OnLoadCompleted",
+                                    [&] { manager->OnLoadCompleted(done, action); });
+            }
         });
 }
 
@@ -521,9 +528,10 @@ void SceneManager::OnSceneLoaded(engine::Scene& scene) {
     _scenes[name] = engine::Ref<SceneBase>(view);
     if (_action)
         pendingLoad_.clear();
-    OnSceneLoaded(*view);
-    // The view has left the platform scene by now, so only the emptied scene goes.
+    // The unload completes at a later end of frame, when the view has left the platform scene:
+    // only the emptied scene goes. Asked for first, it goes even if the view's Init throws.
     world_->UnloadSceneAsync(scene);
+    OnSceneLoaded(*view);
 }
 
 void SceneManager::OnSceneLoaded(SceneBase& view) {

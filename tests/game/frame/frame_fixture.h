@@ -102,8 +102,13 @@ public:
     std::string label = "view";
     bool holdIn = false;
     bool holdOut = false;
+    bool failInit = false;
 
-    void Init(const SceneData& data) override { Record(label + ".Init:" + Payload(data)); }
+    void Init(const SceneData& data) override {
+        Record(label + ".Init:" + Payload(data));
+        if (failInit)
+            throw std::runtime_error(label + " cannot start");
+    }
     void OnBackButtonPressed() override { Record(label + ".Back"); }
     void AnimateIn() override {
         Record(label + ".In");
@@ -127,7 +132,8 @@ void RegisterView(const char* name) {
         .template Base<SceneBase>()
         .Field("label", &T::label)
         .Field("holdIn", &T::holdIn)
-        .Field("holdOut", &T::holdOut);
+        .Field("holdOut", &T::holdOut)
+        .Field("failInit", &T::failInit);
 }
 
 // A boot scene holding the manager with its shields and splash, and nothing else.

@@ -223,6 +223,35 @@ TEST_F(SceneManagerTest, ReloadScenesQueuesOpensOfTheVisibleScenesBehindEarlierR
     EXPECT_TRUE(Calls().empty()) << "no exit animations";
 }
 
+TEST_F(SceneManagerTest, CloseScenesDisposesEveryVisibleSceneAtOnceWithoutAnimation) {
+    WriteScene("A", ViewScene("TestScene", "A", /*aliveAfterClose=*/true));
+    WriteScene("B", ViewScene("TestScene", "B"));
+    Boot({"A", "B"});
+    engine::Ref<TestScene> b(Held<TestScene>("B"));
+    SceneManager::CloseScenes();
+    Frames(1);
+    EXPECT_FALSE(CurrentType().has_value()) << "finished in the frame it started";
+    EXPECT_TRUE(Access::Visible().empty());
+    EXPECT_EQ(Held("A")->transform().parent(), &Access::Pool());
+    EXPECT_EQ(Held("B"), nullptr);
+    Frames(1);
+    EXPECT_FALSE(b);
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(SceneManagerTest, AViewThatThrowsInInitIsReportedAndTheFrameGoesOn) {
+    WriteScene("Gameplay",
+               R"({"objects": [{"name": "Root", "components": [{"type": "TestScene", "fields": {
+                   "label": "G", "failInit": true}}]}]})");
+    Boot();
+    engine::LogCapture log;
+    SceneManager::OpenScene(SceneID::Gameplay);
+    Frames(3);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "G cannot start"));
+    EXPECT_EQ(world.GetSceneByName("Gameplay"), nullptr) << "the end of frame went on";
+    EXPECT_EQ(CurrentType(), Type::OpenScene) << "a view that never reports holds the queue";
+}
+
 TEST_F(SceneManagerTest, CloseOfTheTopSceneWaitsForItsExitReport) {
     WriteScene("Gameplay", ViewScene("TestScene", "G", false, false, /*holdOut=*/true));
     Boot();
