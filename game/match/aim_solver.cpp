@@ -221,7 +221,8 @@ bool AimSolver::ReadyToShoot() {
     const BallInPlay ball = FindBall();
     Track(ball_, ball.ball);
     Track(shooter_, ball.shooter);
-    if (ball.ball == nullptr || Decided()) {
+    decidedFor_ = Decided() ? decidedFor_ + 1 : 0;
+    if (ball.ball == nullptr || decidedFor_ > 0) {
         return false;
     }
     if (ball.spot != nullptr) {
@@ -236,7 +237,7 @@ bool AimSolver::ReadyToShoot() {
 }
 
 std::string AimSolver::WhyNeverReady() {
-    return Decided() ? "the match is decided" : "";
+    return decidedFor_ > kDecidedPatience ? "the match is decided" : "";
 }
 
 ShotDrag AimSolver::Aim(int cell) {

@@ -45,6 +45,9 @@ class AimSolver : public ShotAimer {
 public:
     // Frames the ball and its shooter must have stood still before a shot.
     static constexpr int kSettleFrames = 6;
+    // Frames a decided match is given before it counts as the end of shooting: a reload asked for
+    // just before may still be on its way.
+    static constexpr int kDecidedPatience = 60 * 5;
 
     // The ball that takes the next shot (Ready, in the variant of the live referee), or a ball of
     // nullptr when there is none.
@@ -54,7 +57,7 @@ public:
     static engine::Vec3 CellTarget(int cell, engine::Collider** volume = nullptr);
 
     // Call once a frame: a ball is ready when it and its shooter have stood still for
-    // kSettleFrames frames.
+    // kSettleFrames frames and the match is not decided.
     bool ReadyToShoot() override;
     std::string WhyNeverReady() override;
     ShotDrag Aim(int cell) override;
@@ -72,4 +75,5 @@ private:
 
     Watch ball_;
     Watch shooter_;
+    int decidedFor_ = 0;  // frames in a row the match has been seen decided
 };

@@ -132,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "y must be a number, not \"ten\" (in \"press 10 ten\")"},
         BadScript{"CellOutsideTheBoard", "shoot 4\nshoot 9\n", 2,
                   "the cell must be between 0 and 8, not 9 (in \"shoot 9\")"},
+        BadScript{"ShotAfterTheResult", "shoot 0\nshoot 3\nshoot 1\nshoot 4\nshoot 2\nshoot 5\n", 6,
+                  "cannot shoot: the match is decided (in \"shoot 5\")"},
         // Read as a button name only when the level is up: the run gives it a few seconds.
         BadScript{"UnknownButton", "wait 2\nclick NoSuchButton\n", 2,
                   "unknown button \"NoSuchButton\" (in \"click NoSuchButton\")"}),
