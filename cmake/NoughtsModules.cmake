@@ -87,15 +87,27 @@ endfunction()
 
 # noughts_test(<target> LABEL <module.label> SOURCES ... DEPS ...)
 # One GoogleTest program per module; each of its tests carries the module's CTest label.
-function(noughts_test target)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
-    add_executable(${target} ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE noughts_options ${ARG_DEPS} GTest::gtest GTest::gmock
-                                            GTest::gtest_main)
+# GoogleTest's headers are most of the compile time of a test file, so every test program shares
+# one precompiled copy of them (built by noughts_test_pch with the same flags).
+function(noughts_test_defaults target)
+    target_link_libraries(${target} PRIVATE noughts_options GTest::gtest GTest::gmock)
     target_compile_definitions(${target} PRIVATE
         NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         NOUGHTS_SHARED_DIR="${NOUGHTS_SHARED_DIR}"
         NOUGHTS_BIN_DIR="${PROJECT_BINARY_DIR}/bin")
+endfunction()
+
+function(noughts_test target)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    if(NOT TARGET noughts_test_pch)
+        add_library(noughts_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/support/pch_anchor.cpp)
+        noughts_test_defaults(noughts_test_pch)
+        target_precompile_headers(noughts_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    add_executable(${target} ${ARG_SOURCES})
+    noughts_test_defaults(${target})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest_main)
+    target_precompile_headers(${target} REUSE_FROM noughts_test_pch)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
