@@ -89,7 +89,7 @@ std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& ar
         ->check([](const std::string& path) {
             return path.empty() ? std::string("the screenshot path is empty") : std::string();
         });
-    app.add_flag("--fps", options.showFrameRate, "Show the frame rate in the top right corner");
+    app.add_flag("--fps", options.showFrameRate, "Show the frame rate in the bottom right corner");
     std::string windowSize;
     app.add_option("--window-size", windowSize, "Window size in points (default 540x960)")
         ->type_name("WxH")

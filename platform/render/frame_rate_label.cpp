@@ -48,9 +48,8 @@ void FrameRateLabel::Contribute(RenderFrame& frame) {
             framesInWindow_ = 0;
         }
     }
-    const PixelRect box{float(kReferenceWidth) - kMargin - kWidth,
-                        float(kReferenceHeight) - kMargin - kHeight, kWidth, kHeight};
-    frame.overlay.push_back(OverlayItem::Quad(box, Color{0.0f, 0.0f, 0.0f, 0.55f}));
+    const PixelRect box{float(kReferenceWidth) - kMargin - kWidth, kMargin, kWidth, kHeight};
+    frame.overlay.push_back(OverlayItem::Quad(box, Color{0.0f, 0.0f, 0.0f, 0.7f}));
     OverlayItem label = OverlayItem::Text(text_, box, kFontSize, Color{1.0f, 1.0f, 0.4f, 1.0f},
                                           HorizontalAlign::Center, VerticalAlign::Middle);
     label.wrap = false;

@@ -1,5 +1,5 @@
-// A frame-rate label ("60 fps") in the top right corner of every rendered frame, over everything
-// else. It measures the wall clock, not game time, so that a run on the fixed clock still shows
+// A frame-rate label ("60 fps") in the bottom right corner of every rendered frame (clear of the
+// game's own corner panels), over everything else. It measures the wall clock, not game time, so that a run on the fixed clock still shows
 // how fast frames are really drawn.
 #pragma once
 

@@ -1,11 +1,13 @@
 // The game as a player sees it: the window, what it shows, how it ends, and the screenshot of a
 // headless run. The window tests run on a private X server with Mesa's software GL.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 
 #include "platform/render/png/png_file.h"
 
+#include "tests/app/noughts/level_view.h"
 #include "tests/support/program.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/virtual_display.h"
@@ -25,8 +28,8 @@ using testing_support::Share;
 
 constexpr const char* kTitle = "Noughts & Shots";
 
-// The frame-rate label's box, top right of the reference screen.
-const engine::PixelRect kFrameRateLabel{880, 1850, 180, 60};
+// The frame-rate label's box, bottom right of the reference screen.
+const engine::PixelRect kFrameRateLabel{880, 10, 190, 60};
 
 class NoughtsWindow : public ::testing::Test {
 protected:
@@ -38,7 +41,12 @@ protected:
         fs::create_directories(scratch_ / "data");
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     }
-    void TearDown() override { fs::remove_all(scratch_); }
+    // NOUGHTS_KEEP_SCREENSHOTS=1 keeps the folder with the screenshots, to look at them.
+    void TearDown() override {
+        if (!std::getenv("NOUGHTS_KEEP_SCREENSHOTS")) {
+            fs::remove_all(scratch_);
+        }
+    }
 
     std::vector<std::string> WithData(std::vector<std::string> args) const {
         args.insert(args.begin(), {"--data-dir", (scratch_ / "data").string()});
@@ -70,6 +78,22 @@ protected:
     std::string skip_;
 };
 
+// Waits until the program has printed `text` on its standard output.
+bool WaitForOutput(const fs::path& scratch, const std::string& text, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (testing_support::ReadFile(scratch / "out").find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+void Sleep(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
 std::size_t LineCount(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -89,31 +113,30 @@ TEST_F(NoughtsWindow, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
 }
 
 TEST_F(NoughtsWindow, HeadlessScreenshotIsDrawnOffscreenWithoutADisplay) {
-    const fs::path shot = scratch_ / "headless.png";
-    const auto result =
-        Run({"--headless", "--frames", "40", "--fps", "--screenshot", shot.string()},
-            "env -u DISPLAY -u WAYLAND_DISPLAY ");
-    if (result.status == 2 && NoGl(result.err)) {
-        GTEST_SKIP() << "no offscreen GL here: " << result.err;
+    // With and without the frame-rate label, so that what the label box shows is the label's.
+    std::optional<engine::Image> shots[2];
+    for (const bool fps : {true, false}) {
+        const fs::path shot = scratch_ / (fps ? "fps.png" : "plain.png");
+        std::vector<std::string> args{"--headless", "--frames", "40", "--screenshot",
+                                      shot.string()};
+        if (fps) {
+            args.push_back("--fps");
+        }
+        const auto result = Run(args, "env -u DISPLAY -u WAYLAND_DISPLAY ");
+        if (result.status == 2 && NoGl(result.err)) {
+            GTEST_SKIP() << "no offscreen GL here: " << result.err;
+        }
+        ASSERT_EQ(result.status, 0) << result.err;
+        shots[fps ? 0 : 1] = Screenshot(shot);
+        ASSERT_TRUE(shots[fps ? 0 : 1]);
     }
-    ASSERT_EQ(result.status, 0) << result.err;
-    const auto image = Screenshot(shot);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->width, 540);
-    EXPECT_EQ(image->height, 960);
-    EXPECT_GT(Share(*image, kFrameRateLabel, testing_support::Yellowish), 0.02)
-        << "the frame-rate label shows in the top right corner";
-    // Below the corner the same run without the label looks the same (the level may hold yellow).
-    const fs::path plain = scratch_ / "plain.png";
-    ASSERT_EQ(Run({"--headless", "--frames", "40", "--screenshot", plain.string()},
-                  "env -u DISPLAY -u WAYLAND_DISPLAY ")
-                  .status,
-              0);
-    const auto without = Screenshot(plain);
-    ASSERT_TRUE(without);
-    EXPECT_EQ(Share(*image, {0, 0, 1080, 1800}, testing_support::Yellowish),
-              Share(*without, {0, 0, 1080, 1800}, testing_support::Yellowish));
-    EXPECT_LT(Share(*without, kFrameRateLabel, testing_support::Yellowish), 0.02);
+    EXPECT_EQ(shots[0]->width, 540);
+    EXPECT_EQ(shots[0]->height, 960);
+    EXPECT_GT(Share(*shots[0], kFrameRateLabel, testing_support::Yellowish), 0.02)
+        << "the frame-rate label shows in the bottom right corner";
+    EXPECT_LT(Share(*shots[1], kFrameRateLabel, testing_support::Yellowish), 0.001);
+    EXPECT_LT(Share(*shots[1], {0, 0, 1080, 1920}, testing_support::Dark), 0.5)
+        << "the boot shows the level, not a black screen";
 }
 
 TEST_F(NoughtsWindow, WindowRunEndsAfterItsFramesWithAScreenshotOfTheWindow) {
@@ -134,12 +157,13 @@ TEST_F(NoughtsWindow, WindowRunEndsAfterItsFramesWithAScreenshotOfTheWindow) {
     EXPECT_GT(Share(*image, kFrameRateLabel, testing_support::Yellowish), 0.02);
 }
 
-TEST_F(NoughtsWindow, ClosingTheWindowQuitsTheGame) {
+TEST_F(NoughtsWindow, ClosingTheWindowQuitsWithTheSaveWritten) {
     if (!StartDisplay()) {
         GTEST_SKIP() << skip_;
     }
-    auto game = testing_support::StartProgram(NOUGHTS_PROGRAM,
-                                              WithData({"--window-size", "270x480"}), scratch_);
+    auto game = testing_support::StartProgram(
+        NOUGHTS_PROGRAM, WithData({"--window-size", "270x480", "--level", "4", "--events"}),
+        scratch_);
     std::string why;
     auto window = testing_support::XWindow::Find(kTitle, 20.0, why);
     if (!window) {
@@ -151,9 +175,57 @@ TEST_F(NoughtsWindow, ClosingTheWindowQuitsTheGame) {
     }
     EXPECT_EQ(window->width(), 270);
     EXPECT_EQ(window->height(), 480);
+    ASSERT_TRUE(WaitForOutput(scratch_, "\"level_built\"", 30.0));
     window->Close();
     const auto result = game.Wait(20.0);
     EXPECT_EQ(result.status, 0) << "the game did not end normally: " << result.err;
+    const auto save = testing_support::RunProgram(
+        NOUGHTS_BIN_DIR "/noughts-save", {"decode", (scratch_ / "data" / "save.dat").string()},
+        scratch_);
+    EXPECT_NE(save.out.find("\"level\":4"), std::string::npos) << save.out << save.err;
+}
+
+TEST_F(NoughtsWindow, AMouseDragOnTheBallDrawsThePreviewAndClosingShowsTheLastFrame) {
+    if (!StartDisplay()) {
+        GTEST_SKIP() << skip_;
+    }
+    const noughts_test::LevelView view = noughts_test::ViewOf("Football1");
+    const fs::path shot = scratch_ / "drag.png";
+    auto game = testing_support::StartProgram(
+        NOUGHTS_PROGRAM, WithData({"--level", "1", "--events", "--screenshot", shot.string()}),
+        scratch_);
+    std::string why;
+    auto window = testing_support::XWindow::Find(kTitle, 20.0, why);
+    if (!window) {
+        const auto result = game.Wait(5.0);
+        if (result.status == 2 && NoGl(result.err)) {
+            GTEST_SKIP() << "no GL on the virtual display: " << result.err;
+        }
+        FAIL() << why << "; the game said: " << result.err;
+    }
+    ASSERT_TRUE(WaitForOutput(scratch_, "\"level_built\"", 30.0));
+    Sleep(view.readySeconds + 1.0);
+
+    // Press on the ball and pull back down towards the player... the drag goes up the screen,
+    // as a flick towards the board does, and is held.
+    const engine::Letterbox box(engine::Vec2(float(window->width()), float(window->height())));
+    const engine::Vec2 press = box.ScreenToWindow(view.ball);
+    window->MoveTo(int(press.x), int(press.y));
+    window->Press();
+    const float pull = 300.0f * box.scale();
+    for (int step = 1; step <= 10; ++step) {
+        window->MoveTo(int(press.x), int(press.y - pull * float(step) / 10.0f));
+    }
+    Sleep(0.5);
+    window->Close();
+    const auto result = game.Wait(20.0);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    const auto image = Screenshot(shot);
+    ASSERT_TRUE(image);
+    // The dotted arc rises from the ball towards the board, white over the grass.
+    const engine::PixelRect aboveTheBall{view.ball.x - 50, view.ball.y + 60, 100, 300};
+    EXPECT_GT(Share(*image, aboveTheBall, testing_support::Bright), 0.01);
 }
 
 }  // namespace

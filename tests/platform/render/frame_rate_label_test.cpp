@@ -14,7 +14,7 @@ namespace {
 struct Drawn {
     std::string text;
     bool last = false;
-    bool inTopRight = false;
+    bool inBottomRight = false;
 };
 
 Drawn Build() {
@@ -26,9 +26,9 @@ Drawn Build() {
         if (item.kind == OverlayItem::Kind::Text) {
             drawn.text = item.text;
             drawn.last = i + 1 == frame.overlay.size();
-            drawn.inTopRight = item.rect.x > kReferenceWidth / 2 &&
-                               item.rect.y + item.rect.height <= kReferenceHeight &&
-                               item.rect.y > kReferenceHeight * 0.9f;
+            drawn.inBottomRight = item.rect.x > kReferenceWidth / 2 &&
+                                  item.rect.x + item.rect.width <= kReferenceWidth &&
+                                  item.rect.y >= 0 && item.rect.y < kReferenceHeight * 0.1f;
         }
     }
     return drawn;
@@ -58,7 +58,7 @@ TEST(FrameRateLabel, CountsFramesOverWallClockWindows) {
     drawn = Build();
     EXPECT_FLOAT_EQ(label.rate(), 64.0f);
     EXPECT_EQ(drawn.text, "64 fps");
-    EXPECT_TRUE(drawn.inTopRight);
+    EXPECT_TRUE(drawn.inBottomRight);
 }
 
 TEST(FrameRateLabel, DrawsOverEveryOtherOverlayAndLeavesWithItsOwner) {

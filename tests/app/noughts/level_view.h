@@ -1,0 +1,22 @@
+// Where a level's pieces land on the reference screen, worked out from the shipped template with
+// the camera the level carries, so that screenshot checks follow the level data instead of
+// hard-coded pixels.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/core/math.h"
+
+namespace noughts_test {
+
+struct LevelView {
+    std::array<engine::Vec2, 9> cells{};  // centres of the cells' volumes, in cell order
+    engine::Vec2 ball{};                  // the first ball, once its shooter is ready
+    float readySeconds = 0;               // game time from the level's start to that moment
+};
+
+// Builds Levels/<name> in a world of its own and plays it until the first ball is ready.
+LevelView ViewOf(const std::string& name);
+
+}  // namespace noughts_test
