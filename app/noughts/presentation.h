@@ -31,7 +31,8 @@ public:
     bool hasWindow() const { return windowId_ != 0; }
 
     // The clock for the world: the wall clock in a window that a player drives, the fixed 1/60 s
-    // clock otherwise, so that a headless or scripted run plays out the same on every machine.
+    // clock for a headless run or a script, so that those play out the same on every machine (in
+    // a window, too, as fast as it draws).
     std::unique_ptr<engine::Clock> MakeClock() const;
 
     // The source for the world's InputSystem. In a window: the mouse (press, drag and release as

@@ -41,15 +41,24 @@ inline bool Dark(const Pixel& p) {
 inline bool Bright(const Pixel& p) {
     return p.r > 200 && p.g > 200 && p.b > 200;
 }
-// Clearly more of one channel than of the two others.
+// Clearly more of one channel than of the two others: strong colours, not the amber of a button
+// or the blue of the sky.
 inline bool Reddish(const Pixel& p) {
-    return p.r > 120 && p.r > p.g + 50 && p.r > p.b + 50;
+    return p.r > 120 && p.r > p.g + 80 && p.r > p.b + 80;
 }
 inline bool Greenish(const Pixel& p) {
     return p.g > 100 && p.g > p.r + 40 && p.g > p.b + 40;
 }
 inline bool Bluish(const Pixel& p) {
-    return p.b > 100 && p.b > p.r + 40 && p.b > p.g + 20;
+    return p.b > 100 && p.b > p.r + 80 && p.b > p.g + 60;
+}
+inline bool Cyanish(const Pixel& p) {
+    return p.g > 120 && p.b > 120 && p.r < p.g - 60 && p.r < p.b - 60;
+}
+// Light and without colour: a grey pane, a white line.
+inline bool LightGrey(const Pixel& p) {
+    const int high = std::max({p.r, p.g, p.b}), low = std::min({p.r, p.g, p.b});
+    return low > 150 && high - low < 30;
 }
 inline bool Yellowish(const Pixel& p) {
     return p.r > 150 && p.g > 150 && p.b < p.r - 60 && p.b < p.g - 60;

@@ -1,12 +1,13 @@
-// Where a level's pieces land on the reference screen, worked out from the shipped template with
-// the camera the level carries, so that screenshot checks follow the level data instead of
-// hard-coded pixels.
+// Where a level's pieces land on the reference screen, worked out from the shipped level template
+// and gameplay scene with the camera and the widget layout the game uses, so that screenshot
+// checks follow the data instead of hard-coded pixels.
 #pragma once
 
 #include <array>
 #include <string>
 
 #include "platform/core/math.h"
+#include "platform/render/screen.h"
 
 namespace noughts_test {
 
@@ -14,6 +15,10 @@ struct LevelView {
     std::array<engine::Vec2, 9> cells{};  // centres of the cells' volumes, in cell order
     engine::Vec2 ball{};                  // the first ball, once its shooter is ready
     float readySeconds = 0;               // game time from the level's start to that moment
+    engine::PixelRect winPanel;           // the win panel, its title and its button
+    engine::PixelRect winTitle;
+    engine::PixelRect winButton;
+    engine::PixelRect levelLabel;  // the gameplay scene's "Level N"
 };
 
 // Builds Levels/<name> in a world of its own and plays it until the first ball is ready.

@@ -78,16 +78,29 @@ protected:
     std::string skip_;
 };
 
-// Waits until the program has printed `text` on its standard output.
-bool WaitForOutput(const fs::path& scratch, const std::string& text, double seconds) {
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Waits until the program has printed `text` on its standard output `times` times.
+bool WaitForCount(const fs::path& scratch, const std::string& text, std::size_t times,
+                  double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (testing_support::ReadFile(scratch / "out").find(text) != std::string::npos) {
+        if (Count(testing_support::ReadFile(scratch / "out"), text) >= times) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+}
+
+bool WaitForOutput(const fs::path& scratch, const std::string& text, double seconds) {
+    return WaitForCount(scratch, text, 1, seconds);
 }
 
 void Sleep(double seconds) {
@@ -157,7 +170,7 @@ TEST_F(NoughtsWindow, WindowRunEndsAfterItsFramesWithAScreenshotOfTheWindow) {
     EXPECT_GT(Share(*image, kFrameRateLabel, testing_support::Yellowish), 0.02);
 }
 
-TEST_F(NoughtsWindow, ClosingTheWindowQuitsWithTheSaveWritten) {
+TEST_F(NoughtsWindow, RReplaysAndClosingTheWindowQuitsWithTheSaveWritten) {
     if (!StartDisplay()) {
         GTEST_SKIP() << skip_;
     }
