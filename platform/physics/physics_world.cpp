@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/component.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -579,9 +580,11 @@ void PhysicsWorld::Deliver(const Event& event) {
                 }
                 if (touch.trigger) {
                     if (event.enter) {
-                        behaviour->OnTriggerEnter(other);
+                        GuardedCall(*behaviour, "OnTriggerEnter",
+                                    [&] { behaviour->OnTriggerEnter(other); });
                     } else {
-                        behaviour->OnTriggerExit(other);
+                        GuardedCall(*behaviour, "OnTriggerExit",
+                                    [&] { behaviour->OnTriggerExit(other); });
                     }
                     continue;
                 }
@@ -591,9 +594,11 @@ void PhysicsWorld::Deliver(const Event& event) {
                 }
                 Collision collision(other, relative, std::move(points));
                 if (event.enter) {
-                    behaviour->OnCollisionEnter(collision);
+                    GuardedCall(*behaviour, "OnCollisionEnter",
+                                [&] { behaviour->OnCollisionEnter(collision); });
                 } else {
-                    behaviour->OnCollisionExit(collision);
+                    GuardedCall(*behaviour, "OnCollisionExit",
+                                [&] { behaviour->OnCollisionExit(collision); });
                 }
             }
         }

@@ -2,8 +2,11 @@
 // may change under the physics world at any moment, from its own callbacks included.
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
+
+#include "platform/core/log.h"
 
 #include "physics_fixture.h"
 
@@ -272,6 +275,30 @@ TEST_F(ContactsTest, CallbacksMayChangeTheSceneUnderneath) {
     EXPECT_EQ(world.Find("Cell0"), nullptr);
     EXPECT_GT(ball.transform().position().z, 3.0f);
     ASSERT_NE(world.Find("Extra"), nullptr);
+}
+
+// A contact hook that throws is logged like any other failing hook: the other objects still hear
+// of the contact and the frame ends normally.
+struct Thrower : Behaviour {
+    void OnTriggerEnter(Collider&) override { throw std::runtime_error("broken trigger"); }
+    void OnCollisionEnter(Collision&) override { throw std::runtime_error("broken collision"); }
+};
+
+TEST_F(ContactsTest, FailingHookIsLoggedAndTheOthersStillHear) {
+    LogCapture log;
+    SceneObject& ball = Ball("Ball", {0, 1, 0});
+    ball.AddComponent<Thrower>();
+    SceneObject& cell = Box("Cell", {0, 0, 0}, {1, 0.2f, 1}, true);
+    Record(cell);
+    SceneObject& ground = Box("Ground", {0, -1, 0}, {4, 0.2f, 4}, false);
+    Record(ground);
+    RunSteps(60);
+    EXPECT_FALSE(world.inFrame());
+    const Lines lines = contacts.Take();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Cell TriggerEnter Ball"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Ground CollisionEnter Ball"), lines.end());
+    EXPECT_EQ(log.Count(LogLevel::Error, "OnTriggerEnter of Ball failed: broken trigger"), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error, "OnCollisionEnter of Ball failed: broken collision"), 1u);
 }
 
 }  // namespace
