@@ -1,7 +1,10 @@
 #include "platform/tween/tween_runner.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
+#include "platform/core/log.h"
 #include "platform/tween/detail/tween_node.h"
 
 namespace engine {
@@ -56,7 +59,19 @@ void TweenRunner::Advance(float gameDelta, float unscaledDelta) {
             continue;
         }
         const double delta = node->unscaled ? unscaledDelta : gameDelta;
-        node->Goto(node->position() + delta, true);
+        // A callback that throws must not end the pass for every other tween; its own tween is
+        // left half-advanced, so it goes.
+        try {
+            node->Goto(node->position() + delta, true);
+        } catch (const std::exception& error) {
+            Log::Error(std::string("a tween callback failed: ") + error.what());
+            node->MarkKilled();
+            continue;
+        } catch (...) {
+            Log::Error("a tween callback failed: an exception of unknown type");
+            node->MarkKilled();
+            continue;
+        }
         if (node->completed() && node->autoKill) {
             node->MarkKilled();
         }

@@ -23,7 +23,8 @@ public:
     ~TweenRunner();
 
     // Advances every playing tween, in creation order, by the delta of its clock. Tweens created
-    // during the pass join at its end and first advance on the next call.
+    // during the pass join at its end and first advance on the next call. A callback that throws
+    // is logged as an error and kills its own tween; the pass goes on.
     void Advance(float gameDelta, float unscaledDelta);
     // Kills every tween; with `complete`, each first jumps to its end and runs its OnComplete.
     void KillAll(bool complete);

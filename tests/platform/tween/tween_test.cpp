@@ -1,10 +1,13 @@
 #include "platform/tween/tween.h"
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/core/log.h"
 
 #include "tests/platform/tween/tween_fixture.h"
 
@@ -293,6 +296,23 @@ TEST_F(TweenTest, CallbacksMayStopOrReplayTheirOwnTween) {
     EXPECT_GT(value, 5.0f);
     EXPECT_LT(value, 10.0f);
     EXPECT_EQ(runs, 3);
+}
+
+// A callback that throws is logged and ends its own tween only: the pass goes on with the others,
+// and tweens started meanwhile still join.
+TEST_F(TweenTest, ThrowingCallbackIsLoggedAndEndsOnlyItsTween) {
+    LogCapture log;
+    TweenHandle broken = Tween::DelayedCall(0.25f, [&] {
+        Tween::DelayedCall(0.0f, Record("spawned"));
+        throw std::runtime_error("broken callback");
+    });
+    Tween::DelayedCall(0.25f, Record("after"));
+    Frames(15);
+    EXPECT_EQ(events, (std::vector<std::string>{"after"}));
+    EXPECT_FALSE(broken.IsActive());
+    EXPECT_EQ(log.Count(LogLevel::Error, "broken callback"), 1u);
+    Frames(1);
+    EXPECT_EQ(events.back(), "spawned");
 }
 
 TEST_F(TweenTest, UnscaledTweensIgnoreTheTimeScale) {
