@@ -209,7 +209,11 @@ int RemoveLeftoverTemporaries(const fs::path& folder) {
         }
         return 0;
     }
-    for (const fs::directory_entry& entry : entries) {
+    // Stepped with an error code: a range-for would throw filesystem_error on a failed read of the
+    // folder, where this function promises warnings only.
+    std::error_code step;
+    for (; entries != fs::directory_iterator(); entries.increment(step)) {
+        const fs::directory_entry& entry = *entries;
         const std::string name = entry.path().filename().string();
         const std::optional<unsigned long> owner = TemporaryOwner(name);
         if (!owner || !entry.is_regular_file(error)) {
@@ -224,6 +228,10 @@ int RemoveLeftoverTemporaries(const fs::path& folder) {
             engine::Log::Warning("cannot remove the leftover temporary file " +
                                  entry.path().string() + ": " + error.message());
         }
+    }
+    if (step) {
+        engine::Log::Warning("cannot finish looking for leftover temporary files in " +
+                             folder.string() + ": " + step.message());
     }
     return removed;
 }
