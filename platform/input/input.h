@@ -40,9 +40,9 @@ public:
 
     void SetColliderPicker(ColliderPicker picker) { picker_ = std::move(picker); }
     void SetWidgetHitTest(WidgetHitTest hitTest) { widgetHitTest_ = std::move(hitTest); }
-    // Whether a press over a widget is kept from the collider behind it. Off by default: like
-    // the engines the game was made for, collider presses ignore the user interface, and the
-    // game asks IsPointerOverWidget where it cares.
+    // Whether a press over a widget is kept from the collider behind it. Off by default:
+    // collider presses ignore the user interface, and the game asks IsPointerOverWidget where it
+    // cares.
     void SetWidgetsBlockColliders(bool block) { widgetsBlockColliders_ = block; }
 
     // Feeds one event as if the source had reported it, for this frame's poll or, between
