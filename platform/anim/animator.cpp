@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/anim/animation_system.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene_object.h"
@@ -233,7 +234,10 @@ void Animator::Dispatch(const AnimationEvent& event, const std::string& fileName
             argument = OperationArgument(event.stringArgument);
             break;
     }
-    bool answered = object().SendMessage(event.function, argument);
+    // A handler that throws is logged like a failing hook; the event counts as answered.
+    bool answered = true;
+    GuardedCall(*this, event.function,
+                [&] { answered = object().SendMessage(event.function, argument); });
     if (!answered &&
         std::find(unanswered_.begin(), unanswered_.end(), event.function) == unanswered_.end()) {
         unanswered_.push_back(event.function);

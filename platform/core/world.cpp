@@ -167,7 +167,8 @@ void World::ActivateLinked(SceneObject& root) {
             SceneObject* object = stack.back();
             stack.pop_back();
             for (Component* component : object->components_) {
-                ForEachSystem([&](System& system) { system.OnComponentAdded(*component); });
+                ForEachSystem("OnComponentAdded",
+                              [&](System& system) { system.OnComponentAdded(*component); });
             }
             for (Transform* child : object->transform_.children_) {
                 stack.push_back(&child->object());
@@ -182,7 +183,7 @@ void World::ActivateLinked(SceneObject& root) {
 }
 
 void World::OnComponentAttached(Component& component) {
-    ForEachSystem([&](System& system) { system.OnComponentAdded(component); });
+    ForEachSystem("OnComponentAdded", [&](System& system) { system.OnComponentAdded(component); });
     if (component.object_->activeInHierarchy_) {
         TurnOn(component);
     }
@@ -369,25 +370,25 @@ void World::RunFrame() {
     time.time += scaled;
     time.realtime = now;
 
-    ForEachSystem([&](System& system) { system.PollInput(); });
+    ForEachSystem("PollInput", [&](System& system) { system.PollInput(); });
 
     fixedAccumulator_ += scaled;
     while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime) {
         fixedAccumulator_ -= Time::kFixedDeltaTime;
         FixedUpdatePass();
     }
-    ForEachSystem([&](System& system) { system.AfterFixedSteps(); });
+    ForEachSystem("AfterFixedSteps", [&](System& system) { system.AfterFixedSteps(); });
 
     StartPass();
     UpdatePass(lists_[Behaviour::kUpdateList], Behaviour::kUpdateList);
-    ForEachSystem([&](System& system) { system.AfterUpdate(); });
+    ForEachSystem("AfterUpdate", [&](System& system) { system.AfterUpdate(); });
     RoutinePass(false);
     InvokePass();
-    ForEachSystem([&](System& system) { system.Tweens(time.deltaTime); });
+    ForEachSystem("Tweens", [&](System& system) { system.Tweens(time.deltaTime); });
     UpdatePass(lists_[Behaviour::kLateList], Behaviour::kLateList);
 
     EndOfFrame();
-    ForEachSystem([&](System& system) { system.Render(); });
+    ForEachSystem("Render", [&](System& system) { system.Render(); });
     inFrame_ = false;
 }
 
@@ -396,7 +397,7 @@ void World::FixedUpdatePass() {
     time.fixedTime += Time::kFixedDeltaTime;
     time.inFixedStep = true;
     UpdatePass(lists_[Behaviour::kFixedList], Behaviour::kFixedList);
-    ForEachSystem([&](System& system) { system.FixedStep(Time::kFixedDeltaTime); });
+    ForEachSystem("FixedStep", [&](System& system) { system.FixedStep(Time::kFixedDeltaTime); });
     RoutinePass(true);
     time.inFixedStep = false;
 }
@@ -452,7 +453,7 @@ void World::EndOfFrame() {
     if (quitRequested_ && !quitDone_) {
         DispatchQuit();
     }
-    ForEachSystem([&](System& system) { system.EndOfFrame(); });
+    ForEachSystem("EndOfFrame", [&](System& system) { system.EndOfFrame(); });
     CompactObjects();
 }
 
@@ -561,7 +562,8 @@ void World::CallDestroyHooks(SceneObject& root) {
             }
         }
         for (SceneObject* object : tree) {
-            ForEachSystem([&](System& system) { system.OnObjectDestroyed(*object); });
+            ForEachSystem("OnObjectDestroyed",
+                          [&](System& system) { system.OnObjectDestroyed(*object); });
         }
     }
 }
@@ -589,7 +591,8 @@ void World::RetireComponent(Component& component) {
         StopRoutinesOf(*behaviour);
         CancelInvokesOf(*behaviour);
     }
-    ForEachSystem([&](System& system) { system.OnComponentRemoved(component); });
+    ForEachSystem("OnComponentRemoved",
+                  [&](System& system) { system.OnComponentRemoved(component); });
     component.flags_ |= Component::kFreed;
 }
 
@@ -809,6 +812,12 @@ SceneObject& Instantiate(const SceneObject& original, Transform* parent) {
 }
 void DontDestroyOnLoad(SceneObject& object) {
     World::Current().DontDestroyOnLoad(object);
+}
+
+void World::ReportSystemFailure(std::type_index system, std::string_view hook,
+                                std::string_view what) {
+    Log::Error(std::string(hook) + " of the system " + system.name() +
+               " failed: " + std::string(what));
 }
 
 void ReportHookFailure(const Component& component, std::string_view hook, std::string_view what) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -178,12 +179,22 @@ public:
 private:
     // By index: a system may be added from inside another system's hook (the first tween or
     // animator made in a contact callback), which would invalidate iterators over the list.
+    // Each call is guarded like a component's hook, so that game code a system calls cannot end
+    // the frame half-way (systems guard their own calls of game code too, more precisely).
     template <class F>
-    void ForEachSystem(F&& visit) {
+    void ForEachSystem(std::string_view hook, F&& visit) {
         for (std::size_t i = 0; i < systems_.size(); ++i) {
-            visit(*systems_[i].system);
+            try {
+                visit(*systems_[i].system);
+            } catch (const std::exception& error) {
+                ReportSystemFailure(systems_[i].type, hook, error.what());
+            } catch (...) {
+                ReportSystemFailure(systems_[i].type, hook, "an exception of unknown type");
+            }
         }
     }
+    static void ReportSystemFailure(std::type_index system, std::string_view hook,
+                                    std::string_view what);
 
     friend class SceneObject;
     friend class Transform;

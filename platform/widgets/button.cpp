@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene_object.h"
@@ -85,10 +86,11 @@ void Button::Click() {
     std::size_t count = std::min(targets.size(), operations.size());
     for (std::size_t i = 0; i < count; ++i) {
         if (Component* target = targets[i].get()) {
-            TypeRegistry::Call(*target, operations[i]);
+            GuardedCall(*target, operations[i],
+                        [&] { TypeRegistry::Call(*target, operations[i]); });
         }
     }
-    onClick.Invoke();
+    GuardedCall(*this, "onClick", [&] { onClick.Invoke(); });
 }
 
 void Button::OnPointerDown(PointerEventData&) {

@@ -7,6 +7,7 @@
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/statics.h"
+#include "platform/core/system.h"
 #include "platform/core/world.h"
 
 namespace engine {
@@ -304,6 +305,27 @@ TEST_P(HookFailure, IsLoggedAndTheFrameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Hooks, HookFailure,
                          ::testing::Values("Awake", "Start", "Update", "OnDestroy"));
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+struct ThrowingSystem : System {
+    void AfterUpdate() override { throw std::runtime_error("broken system"); }
+};
+
+TEST(SystemFailure, IsLoggedAndTheFrameEnds) {
+    Statics::ResetAll();
+    World world;
+    world.AddSystem<ThrowingSystem>();
+    LogCapture log;
+    world.RunFrames(2);
+    EXPECT_EQ(log.Count(LogLevel::Error, "broken system"), 2u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "AfterUpdate of the system"));
+    EXPECT_FALSE(world.inFrame());
+}
 
 }  // namespace
 }  // namespace engine
