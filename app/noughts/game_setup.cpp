@@ -9,6 +9,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/input/picking/collider_picking.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_system.h"
 #include "platform/sdk/desktop/desktop_sdk.h"
@@ -20,7 +21,6 @@
 #include "game/frame/startup/startup_types.h"
 #include "game/match/level_check.h"
 #include "game/match/match_types.h"
-#include "game/match/pointer_pick.h"
 
 #include "app/noughts/event_output.h"
 
@@ -73,7 +73,7 @@ void PrepareGame() {
 engine::InputSystem& AddGameSystems(engine::World& world,
                                     std::unique_ptr<engine::InputSource> source) {
     auto& input = world.AddSystem<engine::InputSystem>(std::move(source));
-    input.SetColliderPicker(match::ObjectUnderPointer);
+    engine::UseCameraRayPicking(input, engine::PickTriggers::PassThrough);
     world.AddSystem<engine::PhysicsWorld>();
     world.AddSystem<engine::AnimationSystem>();
     world.AddSystem<engine::TweenSystem>();

@@ -17,6 +17,7 @@
 #include "platform/core/template.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/input/picking/collider_picking.h"
 #include "platform/physics/physics.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/render_system.h"
@@ -30,7 +31,6 @@
 #include "game/match/level_check.h"
 #include "game/match/match_script.h"
 #include "game/match/match_types.h"
-#include "game/match/pointer_pick.h"
 #include "game/match/spawner.h"
 
 namespace {
@@ -56,7 +56,7 @@ public:
         world = std::make_unique<engine::World>();
         world->AddSystem<engine::PhysicsWorld>();
         input = &world->AddSystem<engine::InputSystem>();
-        input->SetColliderPicker(match::ObjectUnderPointer);
+        engine::UseCameraRayPicking(*input, engine::PickTriggers::PassThrough);
         world->AddSystem<engine::AnimationSystem>();
         world->AddSystem<engine::TweenSystem>();
         world->AddSystem<engine::WidgetSystem>();

@@ -9,6 +9,7 @@
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "platform/input/picking/collider_picking.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
@@ -18,7 +19,6 @@
 #include "game/match/flight.h"
 #include "game/match/game_controller.h"
 #include "game/match/kick_shooters.h"
-#include "game/match/pointer_pick.h"
 #include "game/match/spawner.h"
 #include "game/match/throw_shooters.h"
 
@@ -316,7 +316,8 @@ AimedShot AimSolver::Plan(int cell) {
     if (!(onScreen.z > 0.0f) || !OnScreen(shot.drag.press)) {
         throw std::runtime_error("the ball is not on the screen");
     }
-    const engine::SceneObject* pressed = match::ObjectUnderPointer(shot.drag.press);
+    const engine::SceneObject* pressed =
+        engine::PickColliderObject(shot.drag.press, engine::PickTriggers::PassThrough);
     if (pressed == nullptr || !Within(*pressed, *ball.ball)) {
         throw std::runtime_error("a press on the ball at " + Show(shot.drag.press) +
                                  " meets another collider first");

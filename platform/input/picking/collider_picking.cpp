@@ -8,22 +8,40 @@
 
 namespace engine {
 
-SceneObject* PickColliderObject(Vec2 screenPoint) {
+namespace {
+
+// How far past a trigger's surface the next ray starts: inside the volume, which rays ignore.
+constexpr float kPastTrigger = 1e-3f;
+// Bounds the walk through triggers, so that a pile of nested volumes cannot keep it going.
+constexpr int kMostTriggers = 64;
+
+}  // namespace
+
+SceneObject* PickColliderObject(Vec2 screenPoint, PickTriggers triggers) {
     Camera* camera = Camera::main();
     if (camera == nullptr) {
         return nullptr;
     }
-    Ray ray = camera->ScreenPointToRay(screenPoint);
+    const Ray ray = camera->ScreenPointToRay(screenPoint);
+    Vec3 origin = ray.origin;
+    float remaining = camera->farClipPlane;
     RaycastHit hit;
-    if (!Physics::Raycast(ray.origin, ray.direction, hit, camera->farClipPlane) ||
-        hit.collider == nullptr) {
-        return nullptr;
+    for (int i = 0; i < kMostTriggers && remaining > 0.0f; ++i) {
+        if (!Physics::Raycast(origin, ray.direction, hit, remaining) || hit.collider == nullptr) {
+            return nullptr;
+        }
+        if (triggers == PickTriggers::AsPhysicsSays || !hit.collider->isTrigger()) {
+            return &hit.collider->object();
+        }
+        origin = hit.point + ray.direction * kPastTrigger;
+        remaining -= hit.distance + kPastTrigger;
     }
-    return &hit.collider->object();
+    return nullptr;
 }
 
-void UseCameraRayPicking(InputSystem& input) {
-    input.SetColliderPicker(&PickColliderObject);
+void UseCameraRayPicking(InputSystem& input, PickTriggers triggers) {
+    input.SetColliderPicker(
+        [triggers](Vec2 screenPoint) { return PickColliderObject(screenPoint, triggers); });
 }
 
 }  // namespace engine

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/input/picking/collider_picking.h"
+
 #include "game/match/cells.h"
 #include "game/match/game_controller.h"
-#include "game/match/pointer_pick.h"
 
 #include "tests/game/match/match_world.h"
 
@@ -51,7 +52,7 @@ TEST(AimSolver, EveryCellOfEveryLevelForBothSides) {
             SCOPED_TRACE(name);
             MatchWorld w;
             engine::SceneObject& level = w.Load(name);
-            w.input.SetColliderPicker(match::ObjectUnderPointer);
+            engine::UseCameraRayPicking(w.input, engine::PickTriggers::PassThrough);
             AimSolver solver;
             std::string text;
             std::vector<int> expected(9, 0);

@@ -68,6 +68,18 @@ TEST(CameraRayPicking, APressReachesTheNearestColliderUnderThePointer) {
     EXPECT_EQ(w.log, (std::vector<std::string>{"Ball", "Zone"}));
 }
 
+TEST(CameraRayPicking, PassingThroughTriggersReachesTheSolidColliderBehindThem) {
+    PickingWorld w;
+    w.Add("Cover", {0, 1, -5}, true);  // a trigger between the camera and the ball
+    w.PressOn({0, 1, 0});
+    UseCameraRayPicking(w.input, PickTriggers::PassThrough);
+    w.PressOn({0, 1, 0});
+    w.PressOn({-4, 1, 0});          // through the zone to nothing: no press at all
+    w.camera->farClipPlane = 8.0f;  // the ball lies beyond it
+    w.PressOn({0, 1, 0});
+    EXPECT_EQ(w.log, (std::vector<std::string>{"Cover", "Ball"}));
+}
+
 TEST(CameraRayPicking, WithoutAMainCameraNothingIsPicked) {
     PickingWorld w;
     w.camera->object().SetTag("Untagged");
