@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include <CLI/CLI.hpp>
 
@@ -20,6 +21,7 @@
 #include "platform/storage/json.h"
 #include "platform/storage/storage_error.h"
 
+#include "game/data/profile.h"
 #include "game/data/save_passphrase.h"
 #include "game/data/security.h"
 
@@ -130,13 +132,8 @@ void ShowField(const JsonValue& record, const char* key, const char* label,
 }
 
 bool IsRecordKey(const std::string& key) {
-    for (const char* known :
-         {"nCoins", "level", "playCount", "firstTime", "skins", "currentSkin"}) {
-        if (key == known) {
-            return true;
-        }
-    }
-    return false;
+    return std::apply([&key](const auto&... fields) { return ((fields.name == key) || ...); },
+                      Corvane::Profile::UserData::JsonFields());
 }
 
 // Prints the record readably, noting what the game repairs or ignores when it loads it.
@@ -199,7 +196,8 @@ int Show(const std::string& dataDir, const std::string& pass) {
     try {
         const std::filesystem::path folder =
             dataDir.empty() ? engine::storage::DefaultDataFolder() : std::filesystem::path(dataDir);
-        path = (folder / "save.dat").string();
+        // SaveFile is appended to the folder, so it starts with the separator.
+        path = (folder / Corvane::Profile::SaveFile.substr(1)).string();
         const std::optional<std::string> save = engine::storage::ReadTextFileIfExists(path);
         if (!save) {
             return Fail("no save file at " + path + " (the game has not saved there yet)");
