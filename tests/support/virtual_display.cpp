@@ -37,7 +37,7 @@ void Stop(pid_t pid) {
 }
 }  // namespace
 
-std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(std::string& why) {
+std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(std::string& why, const std::string& screen) {
     const std::string xvfb = FindProgram("Xvfb");
     if (xvfb.empty()) {
         why = "Xvfb is not installed (Debian package xvfb)";
@@ -52,8 +52,8 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(std::string& why) {
     // Without -noreset it restarts whenever its last client leaves, refusing the next one
     // meanwhile.
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args{xvfb,           "-displayfd", fd,    "-screen", "0",
-                                  "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    std::vector<std::string> args{xvfb,   "-displayfd", fd,    "-screen", "0",
+                                  screen, "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());

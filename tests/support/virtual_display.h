@@ -11,8 +11,10 @@ namespace engine::testing {
 // a build machine without a display and in CI. Sets DISPLAY for this process while it lives.
 class VirtualDisplay {
 public:
-    // Empty with the reason in why when Xvfb is not installed or does not start.
-    static std::unique_ptr<VirtualDisplay> Start(std::string& why);
+    // Empty with the reason in why when Xvfb is not installed or does not start. `screen` is
+    // WIDTHxHEIGHTxDEPTH; windows larger than it are drawn but not all shown.
+    static std::unique_ptr<VirtualDisplay> Start(std::string& why,
+                                                 const std::string& screen = "1280x1024x24");
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

@@ -216,8 +216,9 @@ TEST_F(NoughtsWindow, AMouseDragOnTheBallDrawsThePreviewAndClosingShowsTheLastFr
         }
         FAIL() << why << "; the game said: " << result.err;
     }
-    ASSERT_TRUE(WaitForOutput(scratch_, "\"level_built\"", 30.0));
-    Sleep(view.readySeconds + 1.0);
+    ASSERT_TRUE(WaitForOutput(scratch_, "\"ball_created\"", 30.0));
+    // The window runs on the wall clock; a margin for a busy machine's slower frames.
+    Sleep(view.readySeconds + 2.0);
 
     // Press on the ball and pull back down towards the player... the drag goes up the screen,
     // as a flick towards the board does, and is held.
