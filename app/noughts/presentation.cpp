@@ -76,7 +76,17 @@ std::unique_ptr<Presentation> Presentation::Open(const Options& options, std::st
     engine::WindowOptions window;
     window.width = options.windowWidth;
     window.height = options.windowHeight;
+    // Sprites and the game's own fonts come from the resources folder the run uses.
     window.gl.spriteFolder = engine::Resources::root() + "/sprites";
+    for (const auto& [file, path] : {std::pair{"DejaVuSans.ttf", &window.gl.fontPath},
+                                     std::pair{"DejaVuSans-Bold.ttf", &window.gl.boldFontPath}}) {
+        const std::filesystem::path own =
+            std::filesystem::path(engine::Resources::root()) / "fonts" / file;
+        std::error_code ignored;
+        if (std::filesystem::exists(own, ignored)) {
+            *path = own.string();
+        }
+    }
     if (options.headless) {
         // No display needed: SDL's offscreen driver draws through EGL.
         window.videoDriver = "offscreen";

@@ -87,6 +87,11 @@ LevelView ViewOf(const std::string& name) {
     }
     view.winTitle = ScreenRect(title->object());
     view.levelLabel = LevelLabel(match.world);
+    engine::Transform* player = match.level->transform().Find("Canvas/ImgPlayer");
+    if (!player) {
+        throw std::runtime_error(name + " has no Canvas/ImgPlayer");
+    }
+    view.playerImage = ScreenRect(player->object());
 
     AimSolver solver;
     const float start = engine::Time::time();

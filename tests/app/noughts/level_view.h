@@ -18,7 +18,8 @@ struct LevelView {
     engine::PixelRect winPanel;           // the win panel, its title and its button
     engine::PixelRect winTitle;
     engine::PixelRect winButton;
-    engine::PixelRect levelLabel;  // the gameplay scene's "Level N"
+    engine::PixelRect levelLabel;   // the gameplay scene's "Level N"
+    engine::PixelRect playerImage;  // the user's side in the corner (ImgPlayer)
 };
 
 // Builds Levels/<name> in a world of its own and plays it until the first ball is ready.

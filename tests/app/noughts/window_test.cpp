@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "platform/render/png/png_file.h"
@@ -150,6 +152,64 @@ TEST_F(NoughtsWindow, HeadlessScreenshotIsDrawnOffscreenWithoutADisplay) {
     EXPECT_LT(Share(*shots[1], kFrameRateLabel, testing_support::Yellowish), 0.001);
     EXPECT_LT(Share(*shots[1], {0, 0, 1080, 1920}, testing_support::Dark), 0.5)
         << "the boot shows the level, not a black screen";
+}
+
+// A copy of the game's resources to break a piece of.
+fs::path CopyResources(const fs::path& scratch) {
+    const fs::path copy = scratch / "resources";
+    fs::copy(fs::path(NOUGHTS_SOURCE_DIR) / "resources", copy, fs::copy_options::recursive);
+    return copy;
+}
+
+TEST_F(NoughtsWindow, AFontThatCannotBeReadIsNamedInOneLineAndExitsTwo) {
+    const fs::path resources = CopyResources(scratch_);
+    fs::create_directories(resources / "fonts");
+    std::ofstream(resources / "fonts" / "DejaVuSans.ttf") << "not a font";
+    const auto result = Run({"--headless", "--frames", "5", "--resources", resources.string(),
+                             "--screenshot", (scratch_ / "shot.png").string()},
+                            "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    if (result.status == 2 && NoGl(result.err)) {
+        GTEST_SKIP() << "no offscreen GL here: " << result.err;
+    }
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(LineCount(result.err), 1u) << result.err;
+    EXPECT_NE(result.err.find("DejaVuSans.ttf"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(scratch_ / "shot.png"));
+}
+
+TEST_F(NoughtsWindow, ABrokenSpriteShowsThePlaceholderWithAWarningAndTheGameGoesOn) {
+    const fs::path resources = CopyResources(scratch_);
+    const fs::path level = resources / "Levels" / "Football1.json";
+    nlohmann::json data = nlohmann::json::parse(testing_support::ReadFile(level));
+    bool named = false;
+    for (auto& object : data["objects"]) {
+        if (object["name"] == "ImgPlayer") {
+            for (auto& component : object["components"]) {
+                if (component["type"] == "Image") {
+                    component["fields"]["sprite"] = "no_such_sprite";
+                    named = true;
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(named) << "Football1 has no ImgPlayer image any more";
+    std::ofstream(level) << data.dump();
+
+    const fs::path shot = scratch_ / "shot.png";
+    const auto result = Run({"--headless", "--frames", "120", "--level", "1", "--resources",
+                             resources.string(), "--screenshot", shot.string()},
+                            "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    if (result.status == 2 && NoGl(result.err)) {
+        GTEST_SKIP() << "no offscreen GL here: " << result.err;
+    }
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("no_such_sprite"), std::string::npos) << result.err;
+    const auto image = Screenshot(shot);
+    ASSERT_TRUE(image);
+    // A checkerboard (tinted by the image's colour) instead of the plain box.
+    const engine::PixelRect box = noughts_test::ViewOf("Football1").playerImage;
+    EXPECT_GT(Share(*image, box, testing_support::Dark), 0.25);
+    EXPECT_GT(Share(*image, box, [](const testing_support::Pixel& p) { return p.r > 200; }), 0.25);
 }
 
 TEST_F(NoughtsWindow, WindowRunEndsAfterItsFramesWithAScreenshotOfTheWindow) {
