@@ -33,10 +33,6 @@ namespace {
 // instead of leaving the process waiting for ever.
 constexpr int kBootFrameLimit = 600;
 
-std::string Text(const Corvane::FrameEvent& event, std::string_view key) {
-    return event.Text(key);
-}
-
 // Follows the boot in the event stream: it is over once the level is built (or, for a boot scene
 // without the start-up sequence, once that scene is loaded); a scene or a level that fails before
 // then fails the boot.
@@ -60,16 +56,16 @@ private:
         if (event.name == "level_built") {
             levelBuilt_ = true;
         } else if (event.name == "level_build_failed") {
-            const std::string entry = Text(event, "entry");
+            const std::string entry = event.Text("entry");
             const auto* level = event.Find("level");
             failure_ = "cannot build level " +
                        (level ? std::to_string(std::get<std::int64_t>(*level)) : "?") +
-                       (entry.empty() ? "" : " (" + entry + ")") + ": " + Text(event, "error");
+                       (entry.empty() ? "" : " (" + entry + ")") + ": " + event.Text("error");
         } else if (event.name == "scene_load_failed") {
-            const std::string scene = Text(event, "scene");
+            const std::string scene = event.Text("scene");
             failure_ = std::string(scene == bootScene_ ? "cannot boot the scene '"
                                                        : "cannot load the scene '") +
-                       scene + "': " + Text(event, "error");
+                       scene + "': " + event.Text("error");
         }
     }
 
@@ -175,6 +171,7 @@ int RunGame(const Options& options) {
     engine::AsyncOperation& boot =
         Corvane::LoadSceneReported(options.scene, engine::LoadMode::Single);
     long frame = 0;
+    std::optional<bool> waitsForLevel;
     const auto limitReached = [&] { return options.frames && frame >= *options.frames; };
     while (!limitReached() && !world.quitRequested()) {
         world.RunFrame();
@@ -187,7 +184,11 @@ int RunGame(const Options& options) {
                             "': it did not finish loading");
             continue;
         }
-        if (bootLog && (watch.levelBuilt() || !world.FindObjectOfType<Corvane::GameManager>(true)))
+        // A boot scene without the start-up sequence is over once loaded; asked once, not per
+        // frame.
+        if (bootLog && !waitsForLevel)
+            waitsForLevel = world.FindObjectOfType<Corvane::GameManager>(true) != nullptr;
+        if (bootLog && (watch.levelBuilt() || !*waitsForLevel))
             releaseLog();
         if (script != nullptr && script->error())
             return fail(script->error()->what());

@@ -33,8 +33,8 @@ Services& Current() {
 }  // namespace
 
 void Install(Services services) {
+    FillNulls(services);
     Current() = std::move(services);
-    FillNulls(Current());
 }
 
 AnalyticsBackend& Analytics() {
