@@ -28,7 +28,6 @@ add_library(noughts_options INTERFACE)
 target_compile_options(noughts_options INTERFACE ${NOUGHTS_COMMON_FLAGS})
 target_include_directories(noughts_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(noughts_options INTERFACE
-    NOUGHTS_VERSION="${PROJECT_VERSION}"
     NOUGHTS_RESOURCE_DIR="${PROJECT_SOURCE_DIR}/resources")
 target_link_libraries(noughts_options INTERFACE Threads::Threads)
 
@@ -93,6 +92,7 @@ function(noughts_test_defaults target)
     target_link_libraries(${target} PRIVATE noughts_options GTest::gtest GTest::gmock)
     target_compile_definitions(${target} PRIVATE
         NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        NOUGHTS_VERSION="${PROJECT_VERSION}"
         NOUGHTS_SHARED_DIR="${NOUGHTS_SHARED_DIR}"
         NOUGHTS_BIN_DIR="${PROJECT_BINARY_DIR}/bin")
 endfunction()

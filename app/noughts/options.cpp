@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/core/application.h"
+
 namespace noughts {
 
 namespace {
@@ -57,7 +59,7 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
 std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& args) {
     Options options;
     CLI::App app{"Noughts & Shots: noughts and crosses played with a ball.", "noughts"};
-    app.set_version_flag("--version", std::string("noughts ") + NOUGHTS_VERSION);
+    app.set_version_flag("--version", "noughts " + std::string(engine::Application::version()));
     app.add_flag("--headless", options.headless, "Run without a window, on null render and audio");
     app.add_option("--frames", options.frames, "Stop after N frames")
         ->check(WholeNumber(1, "a whole number of frames of 1 or more"));
@@ -107,7 +109,7 @@ std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& ar
     } catch (const CLI::CallForHelp&) {
         return EarlyExit{0, app.help()};
     } catch (const CLI::CallForVersion&) {
-        return EarlyExit{0, std::string("noughts ") + NOUGHTS_VERSION + "\n"};
+        return EarlyExit{0, "noughts " + std::string(engine::Application::version()) + "\n"};
     } catch (const CLI::ParseError& error) {
         return EarlyExit{2, "noughts: " + FirstLine(error.what()) + " (try --help)\n"};
     }
