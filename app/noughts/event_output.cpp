@@ -32,7 +32,7 @@ public:
     void SetCollectionEnabled(bool enabled) override { inner_->SetCollectionEnabled(enabled); }
     void LogEvent(std::string_view name, const Parameters& parameters) override {
         EventStream::Emit(
-            "analytics_event",
+            Corvane::events::kAnalyticsEvent,
             {{"service", "analytics"}, {"name", name}, {"parameters", Flatten(parameters)}});
         inner_->LogEvent(name, parameters);
     }
@@ -47,16 +47,18 @@ public:
     explicit ReportingDesign(std::shared_ptr<DesignAnalytics> inner) : inner_(std::move(inner)) {}
     void Initialize() override { inner_->Initialize(); }
     void DesignEvent(std::string_view name) override {
-        EventStream::Emit("analytics_event", {{"service", "design"}, {"name", name}});
+        EventStream::Emit(Corvane::events::kAnalyticsEvent,
+                          {{"service", "design"}, {"name", name}});
         inner_->DesignEvent(name);
     }
     void AdEvent(engine::sdk::AdAction action, engine::sdk::AdType type, std::string_view sdkName,
                  std::string_view placement) override {
-        EventStream::Emit("analytics_event", {{"service", "design"},
-                                              {"name", "ad"},
-                                              {"action", engine::sdk::ToString(action)},
-                                              {"type", engine::sdk::ToString(type)},
-                                              {"placement", placement}});
+        EventStream::Emit(Corvane::events::kAnalyticsEvent,
+                          {{"service", "design"},
+                           {"name", "ad"},
+                           {"action", engine::sdk::ToString(action)},
+                           {"type", engine::sdk::ToString(type)},
+                           {"placement", placement}});
         inner_->AdEvent(action, type, sdkName, placement);
     }
     std::string GetRemoteConfigValue(std::string_view key, std::string_view fallback) override {
@@ -73,9 +75,10 @@ public:
         : inner_(std::move(inner)) {}
     void Start(const engine::sdk::AttributionConfig& config) override { inner_->Start(config); }
     void TrackEvent(std::string_view token, const Parameters& callbackParameters) override {
-        EventStream::Emit("analytics_event", {{"service", "attribution"},
-                                              {"name", token},
-                                              {"parameters", Flatten(callbackParameters)}});
+        EventStream::Emit(Corvane::events::kAnalyticsEvent,
+                          {{"service", "attribution"},
+                           {"name", token},
+                           {"parameters", Flatten(callbackParameters)}});
         inner_->TrackEvent(token, callbackParameters);
     }
     void RequestAdvertisingId(std::function<void(std::string id)> done) override {

@@ -53,15 +53,15 @@ private:
     void Watch(const Corvane::FrameEvent& event) {
         if (levelBuilt_ || failure_)
             return;
-        if (event.name == "level_built") {
+        if (event.name == Corvane::events::kLevelBuilt) {
             levelBuilt_ = true;
-        } else if (event.name == "level_build_failed") {
+        } else if (event.name == Corvane::events::kLevelBuildFailed) {
             const std::string entry = event.Text("entry");
             const auto* level = event.Find("level");
             failure_ = "cannot build level " +
                        (level ? std::to_string(std::get<std::int64_t>(*level)) : "?") +
                        (entry.empty() ? "" : " (" + entry + ")") + ": " + event.Text("error");
-        } else if (event.name == "scene_load_failed") {
+        } else if (event.name == Corvane::events::kSceneLoadFailed) {
             const std::string scene = event.Text("scene");
             failure_ = std::string(scene == bootScene_ ? "cannot boot the scene '"
                                                        : "cannot load the scene '") +
@@ -121,7 +121,7 @@ int RunGame(const Options& options) {
             auto player =
                 std::make_unique<MatchScriptPlayer>(MatchScript::Load(options.script), aimer);
             player->onCommand = [](const MatchCommand& command) {
-                Corvane::EventStream::Emit("script_command",
+                Corvane::EventStream::Emit(Corvane::events::kScriptCommand,
                                            {{"line", command.line}, {"command", command.text}});
             };
             script = player.get();
@@ -166,7 +166,7 @@ int RunGame(const Options& options) {
     if (options.level)
         Corvane::Profile::SetLevel(*options.level);
 
-    Corvane::EventStream::Emit("scene_load_requested",
+    Corvane::EventStream::Emit(Corvane::events::kSceneLoadRequested,
                                {{"action", "Boot"}, {"scene", options.scene}});
     engine::AsyncOperation& boot =
         Corvane::LoadSceneReported(options.scene, engine::LoadMode::Single);

@@ -109,17 +109,17 @@ bool EventStream::active() {
     return !Listeners().empty();
 }
 
-void EventStream::Emit(std::string_view name, std::initializer_list<EventField> fields) {
+void EventStream::Emit(EventName name, std::initializer_list<EventField> fields) {
     if (!active())
         return;
     Emit(name, std::vector<EventField>(fields));
 }
 
-void EventStream::Emit(std::string_view name, std::vector<EventField> fields) {
+void EventStream::Emit(EventName name, std::vector<EventField> fields) {
     if (!active())
         return;
-    const FrameEvent event{engine::Time::frameCount(), engine::Time::timeAsDouble(),
-                           std::string(name), std::move(fields)};
+    const FrameEvent event{engine::Time::frameCount(), engine::Time::timeAsDouble(), name,
+                           std::move(fields)};
     // A listener may subscribe or unsubscribe others; this event goes to the ones of now.
     const auto listeners = Listeners();
     for (const Subscription& subscription : listeners)
@@ -130,7 +130,7 @@ std::string EventStream::ToJson(const FrameEvent& event) {
     std::string out = "{\"frame\":" + std::to_string(event.frame) + ",\"time\":";
     AppendNumber(out, event.time, 3);
     out += ",\"event\":";
-    AppendEscaped(out, event.name);
+    AppendEscaped(out, event.name.text());
     for (const EventField& field : event.fields) {
         out += ',';
         AppendEscaped(out, field.key);

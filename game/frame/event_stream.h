@@ -3,8 +3,9 @@
 // number and the game time. The headless program prints it as JSON lines (docs/headless.md); tests
 // subscribe to it to see the order of a boot. Any game module may add its own events.
 //
-//     Corvane::EventStream::Emit("cell_marked", {{"cell", 4}, {"sign", "X"}});
+//     Corvane::EventStream::Emit(Corvane::events::kCellMarked, {{"cell", 4}, {"sign", "X"}});
 //
+// The names are the constants of game/frame/event_names.h, one definition each.
 // Emit does nothing while nobody listens, so events cost nothing in a normal run; where building
 // the fields is costly, test EventStream::active() first. Main thread only.
 #pragma once
@@ -17,6 +18,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "game/frame/event_names.h"
 
 namespace Corvane {
 
@@ -40,7 +43,7 @@ struct EventField {
 struct FrameEvent {
     std::int64_t frame = 0;  // engine::Time::frameCount() when it happened; 0 before the first
     double time = 0;         // game time at the start of that frame, in seconds
-    std::string name;
+    EventName name{""};
     std::vector<EventField> fields;
 
     // The field's value, or nullptr.
@@ -59,8 +62,8 @@ public:
     static void Unsubscribe(Id id);
     static bool active();
 
-    static void Emit(std::string_view name, std::initializer_list<EventField> fields = {});
-    static void Emit(std::string_view name, std::vector<EventField> fields);
+    static void Emit(EventName name, std::initializer_list<EventField> fields = {});
+    static void Emit(EventName name, std::vector<EventField> fields);
 
     // {"frame":12,"time":0.183,"event":"scene_loaded","scene":"Gameplay"}: one line, no line
     // break, the time rounded to the millisecond, text escaped as JSON requires.

@@ -9,11 +9,11 @@ std::string_view ToString(engine::LoadMode mode) {
 }
 
 engine::AsyncOperation& LoadSceneReported(std::string_view name, engine::LoadMode mode) {
-    EventStream::Emit("scene_load_started", {{"scene", name}, {"mode", ToString(mode)}});
+    EventStream::Emit(events::kSceneLoadStarted, {{"scene", name}, {"mode", ToString(mode)}});
     engine::AsyncOperation& operation = engine::World::Current().LoadSceneAsync(name, mode);
     operation.OnCompleted([](engine::AsyncOperation& done) {
         if (done.failed()) {
-            EventStream::Emit("scene_load_failed",
+            EventStream::Emit(events::kSceneLoadFailed,
                               {{"scene", done.sceneName()}, {"error", done.error()}});
         }
     });
@@ -23,10 +23,11 @@ engine::AsyncOperation& LoadSceneReported(std::string_view name, engine::LoadMod
 SceneEventReporter::SceneEventReporter(engine::World& world)
     : world_(world),
       loaded_(world.sceneLoaded.Subscribe([](engine::Scene& scene, engine::LoadMode mode) {
-          EventStream::Emit("scene_loaded", {{"scene", scene.name()}, {"mode", ToString(mode)}});
+          EventStream::Emit(events::kSceneLoaded,
+                            {{"scene", scene.name()}, {"mode", ToString(mode)}});
       })),
       unloaded_(world.sceneUnloaded.Subscribe([](engine::Scene& scene) {
-          EventStream::Emit("scene_unloaded", {{"scene", scene.name()}});
+          EventStream::Emit(events::kSceneUnloaded, {{"scene", scene.name()}});
       })) {}
 
 SceneEventReporter::~SceneEventReporter() {

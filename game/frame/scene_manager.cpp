@@ -74,7 +74,7 @@ void SceneManager::Post(std::shared_ptr<Action> action) {
 }
 
 void SceneManager::Enqueue(std::shared_ptr<Action> action) {
-    EventStream::Emit("scene_load_requested",
+    EventStream::Emit(events::kSceneLoadRequested,
                       {{"action", ToString(action->Type)}, {"scene", SceneOf(*action)}});
     _actions.push_back(std::move(action));
 }
@@ -151,7 +151,7 @@ void SceneManager::HideSplash() {
                                     if (splash)
                                         splash->SetActive(false);
                                 });
-    EventStream::Emit("shield_hidden", {{"shield", root.name()}});
+    EventStream::Emit(events::kShieldHidden, {{"shield", root.name()}});
 }
 
 // Reports ------------------------------------------------------------------------------------
@@ -468,13 +468,13 @@ void SceneManager::ReloadSceneWorker(SceneID id) {
     reload.Index = static_cast<std::int32_t>(held->transform().siblingIndex());
     Remove(_visibleScenes, dynamic_cast<Scene*>(held));
     _scenes.erase(held->object().name());
-    EventStream::Emit("view_closed", {{"scene", held->object().name()}, {"pooled", false}});
+    EventStream::Emit(events::kViewClosed, {{"scene", held->object().name()}, {"pooled", false}});
     world_->Destroy(held->object());
     StartLoad(name);
 }
 
 void SceneManager::ConsumeScene(SceneBase& view) {
-    EventStream::Emit("view_closed",
+    EventStream::Emit(events::kViewClosed,
                       {{"scene", view.object().name()}, {"pooled", view.AliveAfterClose()}});
     if (view.AliveAfterClose()) {
         view.object().SetActive(false);
@@ -599,9 +599,9 @@ void SceneManager::Show(SceneBase& view, engine::Transform& node, SceneID id, co
     else
         _visiblePopups.insert(_visiblePopups.begin() + static_cast<std::ptrdiff_t>(index),
                               engine::Ref<Popup>(popup));
-    EventStream::Emit("view_opened", {{"scene", view.object().name()},
-                                      {"view", asPopup ? "popup" : "scene"},
-                                      {"id", ToString(id)}});
+    EventStream::Emit(events::kViewOpened, {{"scene", view.object().name()},
+                                            {"view", asPopup ? "popup" : "scene"},
+                                            {"id", ToString(id)}});
     view.Init(data);
     view.AnimateIn();
 }

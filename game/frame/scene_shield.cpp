@@ -19,7 +19,7 @@ void SceneShield::Show(float opacity, std::function<void()> onComplete) {
                     if (onComplete)
                         onComplete();
                 });
-    EventStream::Emit("shield_shown", {{"shield", object().name()}, {"opacity", opacity}});
+    EventStream::Emit(events::kShieldShown, {{"shield", object().name()}, {"opacity", opacity}});
 }
 
 void SceneShield::Hide() {
@@ -29,7 +29,7 @@ void SceneShield::Hide() {
                     if (own)
                         own->SetActive(false);
                 });
-    EventStream::Emit("shield_hidden", {{"shield", object().name()}});
+    EventStream::Emit(events::kShieldHidden, {{"shield", object().name()}});
 }
 
 void LoadingShield::Awake() {

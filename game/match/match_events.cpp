@@ -39,52 +39,56 @@ const char* ResultName(Result result) {
 
 void EmitBallCreated(std::size_t count) {
     Corvane::EventStream::Emit(
-        "ball_created", {{"count", static_cast<std::int64_t>(count)}, {"side", SideOf(count)}});
+        Corvane::events::kBallCreated,
+        {{"count", static_cast<std::int64_t>(count)}, {"side", SideOf(count)}});
 }
 
 void EmitCellMarked(int cell, int sign) {
-    Corvane::EventStream::Emit("cell_marked", {{"cell", cell}, {"sign", SignName(sign)}});
+    Corvane::EventStream::Emit(Corvane::events::kCellMarked,
+                               {{"cell", cell}, {"sign", SignName(sign)}});
 }
 
 void EmitResult(const Judgement& judgement) {
-    Corvane::EventStream::Emit(
-        "result", {{"result", ResultName(judgement.result)}, {"line", judgement.line}});
+    Corvane::EventStream::Emit(Corvane::events::kResult, {{"result", ResultName(judgement.result)},
+                                                          {"line", judgement.line}});
 }
 
 void EmitPanelShown(std::string_view panel) {
-    Corvane::EventStream::Emit("panel_shown", {{"panel", panel}});
+    Corvane::EventStream::Emit(Corvane::events::kPanelShown, {{"panel", panel}});
 }
 
 void EmitLevelReload(int level) {
-    Corvane::EventStream::Emit("level_reload", {{"level", level}});
+    Corvane::EventStream::Emit(Corvane::events::kLevelReload, {{"level", level}});
 }
 
 void EmitPress(float x, float y, bool userTurn) {
-    Corvane::EventStream::Emit("press", {{"x", x}, {"y", y}, {"side", Side(userTurn)}});
+    Corvane::EventStream::Emit(Corvane::events::kPress,
+                               {{"x", x}, {"y", y}, {"side", Side(userTurn)}});
 }
 
 void EmitRelease(float x, float y, float dx, float dy) {
-    Corvane::EventStream::Emit("release", {{"x", x}, {"y", y}, {"dx", dx}, {"dy", dy}});
+    Corvane::EventStream::Emit(Corvane::events::kRelease,
+                               {{"x", x}, {"y", y}, {"dx", dx}, {"dy", dy}});
 }
 
 void EmitKickCommitted(bool userTurn) {
-    Corvane::EventStream::Emit("kick_committed", {{"side", Side(userTurn)}});
+    Corvane::EventStream::Emit(Corvane::events::kKickCommitted, {{"side", Side(userTurn)}});
 }
 
 void EmitKickWithdrawn(bool userTurn) {
-    Corvane::EventStream::Emit("kick_withdrawn", {{"side", Side(userTurn)}});
+    Corvane::EventStream::Emit(Corvane::events::kKickWithdrawn, {{"side", Side(userTurn)}});
 }
 
 void EmitThrowStarted(bool userTurn) {
-    Corvane::EventStream::Emit("throw_started", {{"side", Side(userTurn)}});
+    Corvane::EventStream::Emit(Corvane::events::kThrowStarted, {{"side", Side(userTurn)}});
 }
 
 void EmitLaunch(float fx, float fy, float fz) {
-    Corvane::EventStream::Emit("launch", {{"fx", fx}, {"fy", fy}, {"fz", fz}});
+    Corvane::EventStream::Emit(Corvane::events::kLaunch, {{"fx", fx}, {"fy", fy}, {"fz", fz}});
 }
 
 void EmitBallDestroyed(int ball) {
-    Corvane::EventStream::Emit("ball_destroyed", {{"ball", ball}});
+    Corvane::EventStream::Emit(Corvane::events::kBallDestroyed, {{"ball", ball}});
 }
 
 }  // namespace match

@@ -178,7 +178,7 @@ void GameManager::SetState(State state, std::string note) {
     std::vector<EventField> fields{{"state", ToString(state)}};
     if (!note.empty())
         fields.emplace_back("note", std::move(note));
-    EventStream::Emit("startup_state", std::move(fields));
+    EventStream::Emit(events::kStartupState, std::move(fields));
 }
 
 }  // namespace Corvane

@@ -82,7 +82,7 @@ void Gameplay::BuildLevel() {
     level_ = engine::Ref<Corvane::Level>(level);
     Required(levelText, "Gameplay", "levelText").SetText("Level " + std::to_string(n));
     EventStream::Emit(
-        "level_built",
+        events::kLevelBuilt,
         {{"level", n}, {"template", name}, {"index", static_cast<std::int64_t>(index)}});
     SceneManager::HideLoading();
     SceneManager::HideSplash();
@@ -92,7 +92,8 @@ void Gameplay::Fail(int level, const std::string& entry, const std::string& why)
     const std::string where = entry.empty() ? "" : " (" + entry + ")";
     engine::Log::Error("Gameplay: cannot build level " + std::to_string(level) + where + ": " +
                        why);
-    EventStream::Emit("level_build_failed", {{"level", level}, {"entry", entry}, {"error", why}});
+    EventStream::Emit(events::kLevelBuildFailed,
+                      {{"level", level}, {"entry", entry}, {"error", why}});
 }
 
 void Gameplay::ChangeState(State state) {

@@ -64,11 +64,11 @@ protected:
     }
 
     // Loads the boot scene and runs frames until `until` is in the stream (or `limit` frames).
-    int Boot(const std::string& until = "level_built", int limit = 60) {
+    int Boot(EventName until = events::kLevelBuilt, int limit = 60) {
         world.LoadSceneAsync("GameManager", engine::LoadMode::Single);
         return RunUntil(until, limit);
     }
-    int RunUntil(const std::string& name, int limit) {
+    int RunUntil(EventName name, int limit) {
         for (int frame = 0; frame < limit; ++frame) {
             if (Has(name))
                 return frame;
@@ -78,8 +78,8 @@ protected:
         }
         return limit;
     }
-    bool Has(const std::string& name) const { return Find(name) != nullptr; }
-    const FrameEvent* Find(const std::string& name) const {
+    bool Has(EventName name) const { return Find(name) != nullptr; }
+    const FrameEvent* Find(EventName name) const {
         for (const auto& event : events) {
             if (event.name == name)
                 return &event;
@@ -91,7 +91,8 @@ protected:
         std::vector<std::string> lines;
         for (const auto& event : events) {
             const std::string value = key.empty() ? "" : event.Text(key);
-            lines.push_back(value.empty() ? event.name : event.name + ":" + value);
+            const std::string name(event.name.text());
+            lines.push_back(value.empty() ? name : name + ":" + value);
         }
         return lines;
     }

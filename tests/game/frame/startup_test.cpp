@@ -40,12 +40,12 @@ TEST_F(StartupTest, BootRunsTheSequenceOpensGameplayAndBuildsTheLevel) {
                                          "shield_hidden:Splash"};
     std::vector<std::string> seen;
     for (const auto& event : events) {
-        const std::string key = event.name == "startup_state"          ? "state"
-                                : event.name == "scene_load_requested" ? "action"
-                                : event.name == "level_built"          ? "template"
-                                : event.name.starts_with("shield")     ? "shield"
-                                                                       : "scene";
-        seen.push_back(event.name + ":" + event.Text(key));
+        const std::string key = event.name == events::kStartupState         ? "state"
+                                : event.name == events::kSceneLoadRequested ? "action"
+                                : event.name == events::kLevelBuilt         ? "template"
+                                : event.name.text().starts_with("shield")   ? "shield"
+                                                                            : "scene";
+        seen.push_back(std::string(event.name.text()) + ":" + event.Text(key));
     }
     EXPECT_THAT(story, IsSubsetOf(seen));
     std::vector<std::string> ordered;
@@ -93,7 +93,7 @@ TEST_F(StartupTest, CallbacksWaitForTheSequenceAndRunInOrderInOneFrame) {
     world.RunFrame();
     backend->JoinCheck();
     EXPECT_TRUE(ran.empty());
-    RunUntil("no such event", 5);
+    RunUntil(EventName{"no such event"}, 5);
     std::string frame = "?";
     for (const auto& event : events) {
         if (event.Text("state") == "Initialized")
@@ -143,7 +143,7 @@ TEST_P(StartupWithoutAnalytics, GoesOnWithAWarningAndSendsNoBackendEvents) {
     }
     engine::LogCapture log;
     Analytics::LogEvent("level_start", "level", "1");
-    const int frames = Boot("level_built", 400);
+    const int frames = Boot(events::kLevelBuilt, 400);
     EXPECT_LT(frames, 400) << "the boot must not stay on the splash";
     EXPECT_GE(frames, t.atLeastFrames);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, t.warning)) << t.warning;
@@ -167,14 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartupTest, GameplayLoadedFirstStartsTheSequenceItself) {
     engine::LogCapture log;
     world.LoadSceneAsync("Gameplay", engine::LoadMode::Single);
-    ASSERT_LT(RunUntil("level_built", 60), 60);
+    ASSERT_LT(RunUntil(events::kLevelBuilt, 60), 60);
     EXPECT_EQ(Manager().object().name(), "Corvane.GameManager (Singleton)");
     // Without the boot scene the manager made on demand has no shields to hide.
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "'loadingShield' is not set"));
     world.RunFrames(5);
     EXPECT_EQ(world.FindObjectsOfType<Gameplay>(true).size(), 1u)
         << "the queue held the build, so no second gameplay scene is opened";
-    EXPECT_FALSE(Has("scene_load_requested"));
+    EXPECT_FALSE(Has(events::kSceneLoadRequested));
 }
 
 // The level build ------------------------------------------------------------------------------
@@ -192,7 +192,7 @@ TEST_P(StartupLevelPick, WrapsAroundTheCatalogueAndShowsTheProfileLevel) {
     ASSERT_LT(Boot(), 60);
     EXPECT_EQ(Built(), GetParam().built);
     EXPECT_EQ(Label(), GetParam().label);
-    const FrameEvent* built = Find("level_built");
+    const FrameEvent* built = Find(events::kLevelBuilt);
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(std::get<std::int64_t>(*built->Find("level")), Profile::Level());
 }
@@ -225,12 +225,12 @@ TEST_P(StartupBadLevel, LeavesTheLevelUnbuiltWithAnErrorNamingTheEntry) {
         WriteFile("Levels/Bad.json", t.templateText);
     Profile::SetLevel(t.level);
     engine::LogCapture log;
-    EXPECT_LT(Boot("level_build_failed"), 60);
+    EXPECT_LT(Boot(events::kLevelBuildFailed), 60);
     world.RunFrames(40);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, t.named)) << t.named;
     EXPECT_TRUE(
         log.Contains(engine::LogLevel::Error, "cannot build level " + std::to_string(t.level)));
-    EXPECT_FALSE(Has("level_built"));
+    EXPECT_FALSE(Has(events::kLevelBuilt));
     EXPECT_EQ(Built(), "");
     EXPECT_EQ(Label(), "Level") << "the label is not set";
     SceneManager& scenes = SceneManagerTestAccess::Manager();
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartupTest, AMissingCatalogueIsAnErrorNamingIt) {
     std::filesystem::remove(root_ / "Levels.csv");
     engine::LogCapture log;
-    EXPECT_LT(Boot("level_build_failed"), 60);
+    EXPECT_LT(Boot(events::kLevelBuildFailed), 60);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "\"Levels\""));
 }
 
@@ -269,7 +269,7 @@ TEST_F(StartupTest, AReloadAfterALevelChangeBuildsTheNewLevel) {
     events.clear();
     Profile::SetLevel(6);
     SceneManager::ReloadScene(SceneID::Gameplay);
-    ASSERT_LT(RunUntil("level_built", 30), 30);
+    ASSERT_LT(RunUntil(events::kLevelBuilt, 30), 30);
     EXPECT_FALSE(old) << "the old template went with its view";
     EXPECT_EQ(Built(), "L6");
     EXPECT_EQ(Label(), "Level 6");

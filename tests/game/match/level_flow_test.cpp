@@ -30,7 +30,7 @@ public:
     ~EventLog() { Corvane::EventStream::Unsubscribe(id_); }
 
     // "name:value of key" for every event called `name`.
-    std::vector<std::string> Of(const std::string& name, const std::string& key) const {
+    std::vector<std::string> Of(Corvane::EventName name, const std::string& key) const {
         std::vector<std::string> found;
         for (const Corvane::FrameEvent& event : events) {
             if (event.name == name) {
@@ -44,7 +44,7 @@ public:
     std::size_t Reloads() const {
         std::size_t count = 0;
         for (const Corvane::FrameEvent& event : events) {
-            count += event.name == "scene_load_requested" &&
+            count += event.name == Corvane::events::kSceneLoadRequested &&
                      event.Text("action") == "ReloadScene" && event.Text("scene") == "Gameplay";
         }
         return count;
@@ -106,11 +106,11 @@ public:
 
     // Frames until another level has been built; the template's name, or "" after `limit`.
     std::string NextBuild(int limit = 240) {
-        const std::size_t before = log.Of("level_built", "template").size();
+        const std::size_t before = log.Of(Corvane::events::kLevelBuilt, "template").size();
         for (int frame = 0; frame < limit; ++frame) {
             world.RunFrame();
             backend->JoinCheck();
-            const auto built = log.Of("level_built", "template");
+            const auto built = log.Of(Corvane::events::kLevelBuilt, "template");
             if (built.size() > before) {
                 return built.back();
             }
@@ -173,7 +173,8 @@ TEST(LevelFlow, TheNextLevelAndTheReplayBuildTheLevelAnewUnderTheSameManagers) {
     for (const engine::LogLine& line : capture.lines()) {
         EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
     }
-    EXPECT_EQ(game.log.Of("level_built", "level"), (std::vector<std::string>{"1", "2", "2", "2"}));
+    EXPECT_EQ(game.log.Of(Corvane::events::kLevelBuilt, "level"),
+              (std::vector<std::string>{"1", "2", "2", "2"}));
 }
 
 }  // namespace
