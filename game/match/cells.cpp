@@ -42,6 +42,15 @@ int IndexOn(const Cell& cell, const Referee* referee) {
     return -1;
 }
 
+// A ball tagged "Ball" that has not marked a cell yet.
+bool MarksCells(const engine::Collider& other) {
+    return other.CompareTag("Ball") && other.object().GetComponent<BallMark>() == nullptr;
+}
+
+void NoteMark(engine::Collider& ball, int cell) {
+    ball.object().AddComponent<BallMark>().cell = cell;
+}
+
 }  // namespace
 
 void Umbrella::Start() {
@@ -49,12 +58,17 @@ void Umbrella::Start() {
 }
 
 void Umbrella::OnTriggerEnter(engine::Collider& other) {
-    if (!other.CompareTag("Ball") || isCheck) {
+    if (!MarksCells(other) || isCheck) {
         return;
     }
     match::SetActive(glass, true, *this, "Umbrella", "glass");
     match::SetActive(notWalkable, false, *this, "Umbrella", "notWalkable");
     isCheck = true;
+    int index = IndexOn(*this, GameController::Ins.get());
+    if (index < 0) {
+        index = IndexOn(*this, GameController2::Ins.get());
+    }
+    NoteMark(other, index);
     if (GameController* referee = GameController::Ins.get()) {
         referee->count += 1;
     }
@@ -74,10 +88,6 @@ void Umbrella::OnTriggerEnter(engine::Collider& other) {
         ShowMark(*this, match::kCross, "Umbrella");
         engine::Log::Info("X");
     }
-    int index = IndexOn(*this, GameController::Ins.get());
-    if (index < 0) {
-        index = IndexOn(*this, GameController2::Ins.get());
-    }
     match::EmitCellMarked(index, indexTic);
 }
 
@@ -86,11 +96,13 @@ void Balloon::Start() {
 }
 
 void Balloon::OnTriggerEnter(engine::Collider& other) {
-    if (!other.CompareTag("Ball") || isCheck) {
+    if (!MarksCells(other) || isCheck) {
         return;
     }
     match::SetActive(baloonObj, false, *this, "Balloon", "baloonObj");
     isCheck = true;
+    const int index = IndexOn(*this, GameController3::Ins.get());
+    NoteMark(other, index);
     if (GameController3* referee = GameController3::Ins.get()) {
         referee->count += 1;
     }
@@ -102,7 +114,7 @@ void Balloon::OnTriggerEnter(engine::Collider& other) {
     }
     ShowMark(*this, match::IsUserTurn(spawner->listBall.size()) ? match::kNought : match::kCross,
              "Balloon");
-    match::EmitCellMarked(IndexOn(*this, GameController3::Ins.get()), indexTic);
+    match::EmitCellMarked(index, indexTic);
 }
 
 namespace match {

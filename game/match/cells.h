@@ -1,6 +1,8 @@
 // The cells of the board: a ball tagged "Ball" that enters a cell's trigger volume marks the cell
 // with the sign of the turn: -1 (the user's nought, "O") when the spawner has created an odd number
-// of balls, +1 (the opponent's cross, "X") when even. A marked cell ignores further balls.
+// of balls, +1 (the opponent's cross, "X") when even. A marked cell ignores further balls, and a
+// ball that has marked a cell marks no other: one shot is one move, even when the ball falls on
+// through the cell below.
 #pragma once
 
 #include "platform/core/component.h"
@@ -37,6 +39,12 @@ public:
 
     void Start() override;
     void OnTriggerEnter(engine::Collider& other) override;
+};
+
+// Put on a ball by the cell it marks; cells ignore a ball that carries it.
+class BallMark : public engine::Component {
+public:
+    int cell = -1;  // the board index of the cell the ball marked
 };
 
 namespace match {

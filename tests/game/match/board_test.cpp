@@ -153,6 +153,41 @@ TEST(Board, ThrowVariantMarksBalloonsWithTheSameTurns) {
     EXPECT_TRUE(referee.listBalloon[6]->squareXObject->activeSelf());
 }
 
+// A ball that falls on through the cell it marked into the cell below: one shot, one move.
+TEST(Board, ABallMarksOneCellOnlyAndIsStillRemovedOnTime) {
+    for (const char* name : {"Football1", "Throw1"}) {
+        SCOPED_TRACE(name);
+        MatchWorld w;
+        w.Load(name);
+        w.Run(0.2f);
+        engine::SceneObject& ball = *Balls(w.world).back();
+        Throw(ball, CellPosition(w, 4));
+        // Just in front of the middle cell, falling steeply through it into the bottom row.
+        ball.transform().SetPosition(CellPosition(w, 4) - engine::Vec3(0, 0, 0.3f));
+        ball.GetComponent<engine::Rigidbody>()->SetVelocity({0, -6, 1});
+        engine::Ref<engine::SceneObject> flying(ball);
+        w.Run(0.5f);
+        EXPECT_LT(ball.transform().position().y, CellPosition(w, 7).y) << "it fell past cell 7";
+        std::vector<int> signs;
+        int count = 0;
+        if (GameController* referee = GameController::Ins.get()) {
+            for (const auto& cell : referee->listUmbrellas)
+                signs.push_back(cell->indexTic);
+            count = referee->count;
+        } else {
+            for (const auto& cell : GameController3::Ins->listBalloon)
+                signs.push_back(cell->indexTic);
+            count = GameController3::Ins->count;
+        }
+        EXPECT_EQ(signs, (std::vector<int>{0, 0, 0, 0, -1, 0, 0, 0, 0}));
+        EXPECT_EQ(count, 1);
+        ASSERT_NE(ball.GetComponent<BallMark>(), nullptr);
+        EXPECT_EQ(ball.GetComponent<BallMark>()->cell, 4);
+        w.Run(GameController::Ins ? 2.0f : 4.0f);
+        EXPECT_FALSE(flying) << "the marked cell still removes the ball";
+    }
+}
+
 TEST(Spawner, CreatesEachRequestedBallAfterItsDelay) {
     MatchWorld w;
     w.Load("Soccer1");
