@@ -31,12 +31,14 @@ void ConvertCharacter::Update() {
     if (!source) {
         return;
     }
-    if (match::IsUserTurn(source->listBall.size())) {
-        match::SetActive(objImgEnemy, false, *this, "ConvertCharacter", "objImgEnemy");
-    } else {
+    // The side to play is the lit one: the user's image yellow, or the opponent's shown.
+    const bool user = match::IsUserTurn(source->listBall.size());
+    match::SetActive(objImgEnemy, !user, *this, "ConvertCharacter", "objImgEnemy");
+    if (!user) {
         match::SetActive(lineBallSky, false, *this, "ConvertCharacter", "lineBallSky");
     }
-    Colour(imgPlayer, match::kTurnYellow, *this, "ConvertCharacter", "imgPlayer");
+    Colour(imgPlayer, user ? match::kTurnYellow : match::kTurnWhite, *this, "ConvertCharacter",
+           "imgPlayer");
 }
 
 void ConvertCharacterThrowBall::Start() {
@@ -70,7 +72,7 @@ void ConvertCharacterThrowBall::Update() {
     } else {
         match::SetActive(lineBallSky, false, *this, kType, "lineBallSky");
         Colour(imgEnemy, match::kTurnYellow, *this, kType, "imgEnemy");
-        Colour(imgPlayer, match::kTurnYellow, *this, kType, "imgPlayer");
+        Colour(imgPlayer, match::kTurnWhite, *this, kType, "imgPlayer");
         if (user) {
             user->SetAnimation(Type::PrepareOff);
             user->SetAnimation(Type::isOffensive);

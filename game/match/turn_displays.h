@@ -1,5 +1,5 @@
-// The turn displays: every frame they colour the two sides' images and, in the throw variant, set
-// both characters' poses for the side to play.
+// The turn displays: every frame they light the badge of the side to play (yellow, or shown) and
+// leave the other one unlit and, in the throw variant, set both characters' poses for that side.
 #pragma once
 
 #include "platform/core/math.h"
@@ -26,7 +26,7 @@ public:
     engine::Ref<engine::SceneObject> lineBallSky;
     // Found before the first frame on the object named "Spawner".
     engine::Ref<Spawner> spawner;
-    // Hidden during the user's turn; nothing shows it again.
+    // The opponent's badge: hidden during the user's turn, shown during the opponent's.
     engine::Ref<engine::SceneObject> objImgEnemy;
 
     void Start() override;

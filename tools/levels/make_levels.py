@@ -40,6 +40,9 @@ FOOT_TRIGGER_RADIUS = 0.16
 # Where the characters' bodies sit on their models; the poses move them about it.
 BODY_Y = 0.85
 
+# The colour of the side to play on the turn displays.
+TURN_YELLOW = "#ffeb04"
+
 # The throw shooter holds the ball at its holding point plus this offset.
 HOLD_OFFSET = (0.0817, 0.061, 0.0)
 
@@ -280,8 +283,9 @@ def add_marks(level, cell, size):
     return x, o
 
 
-def add_panels(level, root):
-    """The canvas with the two sides' images, the result panels and the UIManager."""
+def add_panels(level, root, enemy_colour="white"):
+    """The canvas with the two sides' images, the result panels and the UIManager. The kick
+    variants' turn display only shows and hides the opponent's image, so there it is lit."""
     canvas = level.add("Canvas", root, components=[
         comp("RectTransform"), comp("Canvas", sortOrder=1)])
     img_player = level.add("ImgPlayer", canvas, components=[
@@ -295,7 +299,7 @@ def add_panels(level, root):
     img_enemy = level.add("ImgEnemy", canvas, components=[
         comp("RectTransform", anchorMin=[1, 1], anchorMax=[1, 1], pivot=[1, 1],
              anchoredPosition=[-40, -40], sizeDelta=[160, 160]),
-        comp("Image", color="white", raycastTarget=False)])
+        comp("Image", color=enemy_colour, raycastTarget=False)])
     level.add("Label", img_enemy, components=[
         comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
         comp("Text", text="Rival", fontSize=44, alignment="MiddleCenter", bold=True,
@@ -514,7 +518,7 @@ def kick_level(layout, football):
     level.add("LineBallSky", root, active=False, position=(bx, 0.02, bz + 1.2),
               scale=(0.06, 0.02, 2.0), components=[mesh("Box", "yellow")])
     add_preview(level, root, "DrawTrajectoryG2" if football else "DrawTrajectory")
-    img_player, img_enemy = add_panels(level, root)
+    img_player, img_enemy = add_panels(level, root, enemy_colour=TURN_YELLOW)
     level.add("TurnDisplay", root, components=[
         comp("ConvertCharacter", imgPlayer=img_player, lineBallSky=root + "/LineBallSky",
              objImgEnemy=img_enemy)])

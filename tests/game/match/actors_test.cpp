@@ -238,7 +238,7 @@ TEST(WalkingCharacters, AfterTheResultTheyOnlyTurn) {
     EXPECT_NEAR(user.characterAnim->transform().eulerAngles().y, 180.0f, 0.5f);
 }
 
-TEST(TurnDisplays, ColourTheSidesAndPoseTheThrowers) {
+TEST(TurnDisplays, LightTheSideToPlayAndPoseTheThrowers) {
     {
         MatchWorld w;
         w.Load("Soccer2");
@@ -253,6 +253,13 @@ TEST(TurnDisplays, ColourTheSidesAndPoseTheThrowers) {
         Spawner::Ins->SpawnNewObject();
         w.Frames(1);
         EXPECT_FALSE(display.lineBallSky->activeSelf()) << "hidden in the opponent's turn";
+        EXPECT_EQ(display.imgPlayer->color(), match::kTurnWhite);
+        ASSERT_TRUE(display.objImgEnemy->activeSelf()) << "the opponent's badge lights up";
+        EXPECT_EQ(display.objImgEnemy->GetComponent<engine::UiImage>()->color(),
+                  match::kTurnYellow);
+        Spawner::Ins->SpawnNewObject();
+        w.Frames(1);
+        EXPECT_FALSE(display.objImgEnemy->activeSelf()) << "the user's turn again";
         EXPECT_EQ(display.imgPlayer->color(), match::kTurnYellow);
     }
     MatchWorld w;
@@ -270,7 +277,7 @@ TEST(TurnDisplays, ColourTheSidesAndPoseTheThrowers) {
     EXPECT_FALSE(enemy.GetBool("PrepareThrow"));
     SpawnerG3::Ins->SpawnNewObject();
     w.Frames(1);
-    EXPECT_EQ(display.imgPlayer->color(), match::kTurnYellow);
+    EXPECT_EQ(display.imgPlayer->color(), match::kTurnWhite);
     EXPECT_EQ(display.imgEnemy->color(), match::kTurnYellow);
     EXPECT_FALSE(user.GetBool("PrepareThrow"));
     EXPECT_TRUE(user.GetBool("Offensive"));
