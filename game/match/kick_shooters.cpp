@@ -162,7 +162,7 @@ void KickShooter<Base, Traits>::WatchKick() {
 
 template <class Base, class Traits>
 void KickShooter<Base, Traits>::OnMouseDown() {
-    const engine::Vec2 pointer = engine::Input::mousePosition();
+    const engine::Vec2 pointer = engine::Input::mousePressPosition();
     mousePressDownPos = engine::Vec3(pointer, 0.0f);
     const bool user = IsUserTurn();
     if (user) {

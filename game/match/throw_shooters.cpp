@@ -90,7 +90,7 @@ void DragThrowBall::Update() {
 }
 
 void DragThrowBall::OnMouseDown() {
-    const engine::Vec2 pointer = engine::Input::mousePosition();
+    const engine::Vec2 pointer = engine::Input::mousePressPosition();
     mousePressDownPos = engine::Vec3(pointer, 0.0f);
     const bool user = IsUserTurn();
     if (user) {
@@ -232,7 +232,7 @@ void ThrowBallMan::Shoot(engine::Vec3 Force) {
 }
 
 void ThrowBallMan::OnMouseDown() {
-    const engine::Vec2 pointer = engine::Input::mousePosition();
+    const engine::Vec2 pointer = engine::Input::mousePressPosition();
     mousePressDownPos = engine::Vec3(pointer, 0.0f);
     const Spawner* spawner = Spawner::Ins.get();
     match::EmitPress(pointer.x, pointer.y,

@@ -91,7 +91,9 @@ void InputSystem::PollInput() {
 void InputSystem::AfterFixedSteps() {
     if (state_.GetMouseButtonDown(0)) {
         pressed_ = Ref<SceneObject>();
-        Vec2 point = state_.mousePosition();
+        // Where the button went down, not where the pointer is by now: a quick flick may have
+        // left the object within the frame.
+        Vec2 point = state_.mousePressPosition();
         if (picker_ && !(widgetsBlockColliders_ && IsOverWidget(point))) {
             if (SceneObject* hit = picker_(point)) {
                 pressed_ = Ref<SceneObject>(hit);
@@ -116,6 +118,10 @@ void InputSystem::AfterFixedSteps() {
 Vec2 Input::mousePosition() {
     const InputState* s = CurrentState();
     return s ? s->mousePosition() : Vec2{0.0f, 0.0f};
+}
+Vec2 Input::mousePressPosition() {
+    const InputState* s = CurrentState();
+    return s ? s->mousePressPosition() : Vec2{0.0f, 0.0f};
 }
 bool Input::GetMouseButton(int button) {
     const InputState* s = CurrentState();

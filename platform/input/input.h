@@ -72,6 +72,8 @@ private:
 class Input {
 public:
     static Vec2 mousePosition();
+    // Where the primary pointer last went down; the point that OnMouseDown's press was picked at.
+    static Vec2 mousePressPosition();
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);

@@ -114,10 +114,11 @@ InputState::Outcome InputState::PointerDown(const InputEvent& event, std::string
         reason = PointerName(event.pointer) + " is already down";
         return Outcome::Ignored;
     }
-    touches_.push_back({event.pointer, event.position, {0.0f, 0.0f}, TouchPhase::Began});
+    touches_.push_back(
+        {event.pointer, event.position, {0.0f, 0.0f}, TouchPhase::Began, event.position});
     frameStarts_.push_back(event.position);
     if (event.pointer == kPrimaryPointer) {
-        mousePosition_ = event.position;
+        mousePosition_ = mousePressPosition_ = event.position;
         buttons_[0].held = buttons_[0].down = true;
     }
     return Outcome::Applied;

@@ -19,6 +19,9 @@ struct Touch {
     // Movement since the previous frame; zero in the frame the touch began.
     Vec2 deltaPosition{0.0f, 0.0f};
     TouchPhase phase = TouchPhase::Began;
+    // Where the finger went down. A press is aimed there: the finger may have moved on before
+    // the frame that reads it.
+    Vec2 pressPosition{0.0f, 0.0f};
 };
 
 class InputState {
@@ -62,6 +65,9 @@ public:
     // The primary pointer's position in pixels (origin bottom left, y up). It keeps its last
     // value while nothing presses or hovers.
     Vec2 mousePosition() const { return mousePosition_; }
+    // Where the primary pointer last went down (button 0, the touch), even if it has moved on
+    // within the same frame.
+    Vec2 mousePressPosition() const { return mousePressPosition_; }
     bool GetMouseButton(int button) const;
     bool GetMouseButtonDown(int button) const;
     bool GetMouseButtonUp(int button) const;
@@ -92,6 +98,7 @@ private:
     Outcome KeyChange(const InputEvent& event, std::string& reason);
 
     Vec2 mousePosition_{0.0f, 0.0f};
+    Vec2 mousePressPosition_{0.0f, 0.0f};
     Button buttons_[kMouseButtonCount];
     std::vector<Touch> touches_;
     // Where each touch of touches_ stood when the frame began, for its delta and phase.

@@ -248,8 +248,10 @@ void WidgetSystem::Route(const Touch& touch) {
     if (touch.phase == TouchPhase::Began) {
         Press press;
         press.data.pointerId = touch.fingerId;
-        press.data.position = press.data.pressPosition = touch.position;
-        Graphic* hit = Raycast(touch.position);
+        press.data.position = touch.position;
+        // Aimed where the finger went down, which it may have left within the frame.
+        press.data.pressPosition = touch.pressPosition;
+        Graphic* hit = Raycast(touch.pressPosition);
         press.data.hit = press.data.pressHit = Ref<Graphic>(hit);
         press.downTarget = Ref<Component>(FindHandler<PointerDownHandler>(hit));
         press.clickTarget = Ref<Component>(FindHandler<PointerClickHandler>(hit));

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         PhaseCase{"ReleaseOfNothingIsIgnored", {{InputEvent::Up(kA)}, {}}, {"- ", "- "}}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(InputState, DeltaIsTheMovementSinceTheLastFrame) {
+TEST(InputState, DeltaIsTheMovementSinceTheLastFrameAndThePressStaysWhereItWentDown) {
     InputState state;
     std::vector<InputEvent> events{InputEvent::Down({10, 10})};
     auto ignore = [](const InputEvent&, const std::string&) {};
@@ -97,6 +97,8 @@ TEST(InputState, DeltaIsTheMovementSinceTheLastFrame) {
     state.ApplyAll(events, ignore);
     EXPECT_EQ(state.FindTouch(0)->deltaPosition, Vec2(10, 20));
     EXPECT_EQ(state.mousePosition(), Vec2(20, 30));
+    EXPECT_EQ(state.FindTouch(0)->pressPosition, Vec2(10, 10)) << "where it went down";
+    EXPECT_EQ(state.mousePressPosition(), Vec2(10, 10));
 
     state.BeginFrame();
     EXPECT_EQ(state.FindTouch(0)->deltaPosition, Vec2(0, 0));

@@ -71,6 +71,20 @@ TEST(PointerOnCollider, PressDragAndReleaseGoToThePressedObjectWhereverTheReleas
                                                "5 Ball up 900,1500"}));
 }
 
+// A quick flick leaves the ball within the frame of its press: the press is picked where the
+// button went down, and the object it picked still gets the drags and the release.
+TEST(PointerOnCollider, APressIsPickedWhereTheButtonWentDown) {
+    PointerWorld w(
+        "frame 2 press 450 450\n"
+        "frame 2 move 560 480\n"  // off the ball before the frame reads the press
+        "frame 3 release 700 900\n");
+    w.world.RunFrames(4);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"2 Ball down 560,480", "2 Ball drag 560,480",
+                                               "3 Ball up 700,900"}));
+    EXPECT_EQ(w.input.state().mousePressPosition(), Vec2(450, 450));
+    EXPECT_EQ(Input::mousePressPosition(), Vec2(450, 450));
+}
+
 TEST(PointerOnCollider, OnlyActiveEnabledBehavioursOfALiveObjectHearIt) {
     PointerWorld w("frame 2 press 100 100\nframe 6 release\n");
     SceneObject& other = w.world.CreateObject("Other");
