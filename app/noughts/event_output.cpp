@@ -89,6 +89,26 @@ private:
     std::shared_ptr<AttributionSdk> inner_;
 };
 
+class ReportingDevice final : public engine::bridge::Device {
+public:
+    explicit ReportingDevice(std::shared_ptr<Device> inner) : inner_(std::move(inner)) {}
+    void Vibrate(int milliseconds, int amplitude) override {
+        EventStream::Emit("vibrate", {{"duration_ms", milliseconds}, {"amplitude", amplitude}});
+        inner_->Vibrate(milliseconds, amplitude);
+    }
+    void ShowToast(std::string_view text, engine::bridge::ToastLength length) override {
+        EventStream::Emit("toast", {{"text", text}});
+        inner_->ShowToast(text, length);
+    }
+    bool CanLaunch(std::string_view applicationId) override {
+        return inner_->CanLaunch(applicationId);
+    }
+    int SdkLevel() override { return inner_->SdkLevel(); }
+
+private:
+    std::shared_ptr<Device> inner_;
+};
+
 }  // namespace
 
 EventPrinter::EventPrinter(std::ostream& out)
@@ -109,6 +129,11 @@ engine::sdk::Services ReportingEvents(engine::sdk::Services services) {
         services.attribution =
             std::make_shared<ReportingAttribution>(std::move(services.attribution));
     return services;
+}
+
+std::shared_ptr<engine::bridge::Device> ReportingEvents(
+    std::shared_ptr<engine::bridge::Device> device) {
+    return std::make_shared<ReportingDevice>(std::move(device));
 }
 
 }  // namespace noughts

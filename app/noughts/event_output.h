@@ -1,9 +1,11 @@
 // The run's side of the frame's event stream: printing it (--events), and reporting what the game
-// tells the outside services as "analytics_event" lines of the same stream.
+// tells the outside services and the device as lines of the same stream.
 #pragma once
 
+#include <memory>
 #include <ostream>
 
+#include "platform/bridge/bridge.h"
 #include "platform/sdk/sdk.h"
 
 #include "game/frame/event_stream.h"
@@ -27,5 +29,10 @@ private:
 // and design events with their name and parameters, advertising events with their action, and
 // attribution events with their token.
 engine::sdk::Services ReportingEvents(engine::sdk::Services services);
+
+// The same device, each vibration ("vibrate" with duration_ms and amplitude) and each toast shown
+// ("toast" with its text) reported in the stream first.
+std::shared_ptr<engine::bridge::Device> ReportingEvents(
+    std::shared_ptr<engine::bridge::Device> device);
 
 }  // namespace noughts

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/bridge/bridge.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/resources.h"
@@ -163,6 +164,7 @@ int RunGame(const Options& options) {
     } catch (const std::exception& failure) {
         return fail(std::string("cannot use the data folder: ") + failure.what());
     }
+    engine::bridge::Install(GameDevice(presentation->hasWindow()));
     if (options.level)
         Corvane::Profile::SetLevel(*options.level);
 

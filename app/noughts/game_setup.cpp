@@ -7,6 +7,8 @@
 
 #include "platform/anim/animation_system.h"
 #include "platform/anim/animator.h"
+#include "platform/bridge/desktop/desktop_device.h"
+#include "platform/bridge/null/null_device.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/picking/collider_picking.h"
@@ -88,6 +90,12 @@ engine::sdk::Services GameServices(const std::filesystem::path& dataFolder, bool
         services.analytics =
             std::make_shared<SettledDependencyCheck>(std::move(services.analytics));
     return services;
+}
+
+std::shared_ptr<engine::bridge::Device> GameDevice(bool window) {
+    if (window)
+        return ReportingEvents(std::make_shared<engine::bridge::DesktopDevice>());
+    return ReportingEvents(std::make_shared<engine::bridge::NullDevice>());
 }
 
 }  // namespace noughts

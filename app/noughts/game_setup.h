@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/bridge/bridge.h"
 #include "platform/sdk/sdk.h"
 
 namespace engine {
@@ -31,5 +32,10 @@ engine::InputSystem& AddGameSystems(engine::World& world,
 // it has answered (on its own thread, as ever), so that a headless run plays out the same on every
 // machine.
 engine::sdk::Services GameServices(const std::filesystem::path& dataFolder, bool settled);
+
+// The device behind the bridge: the desktop one (controller rumble, toasts on screen, desktop
+// entries) for a window, the null twin for a headless run; either way reporting vibrations and
+// toasts in the frame's event stream.
+std::shared_ptr<engine::bridge::Device> GameDevice(bool window);
 
 }  // namespace noughts
