@@ -93,11 +93,12 @@ class ReportingDevice final : public engine::bridge::Device {
 public:
     explicit ReportingDevice(std::shared_ptr<Device> inner) : inner_(std::move(inner)) {}
     void Vibrate(int milliseconds, int amplitude) override {
-        EventStream::Emit("vibrate", {{"duration_ms", milliseconds}, {"amplitude", amplitude}});
+        EventStream::Emit(Corvane::events::kVibrate,
+                          {{"duration_ms", milliseconds}, {"amplitude", amplitude}});
         inner_->Vibrate(milliseconds, amplitude);
     }
     void ShowToast(std::string_view text, engine::bridge::ToastLength length) override {
-        EventStream::Emit("toast", {{"text", text}});
+        EventStream::Emit(Corvane::events::kToast, {{"text", text}});
         inner_->ShowToast(text, length);
     }
     bool CanLaunch(std::string_view applicationId) override {

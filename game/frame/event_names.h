@@ -58,6 +58,9 @@ inline constexpr EventName kBallDestroyed{"ball_destroyed"};
 // The headless program (app/noughts).
 inline constexpr EventName kScriptCommand{"script_command"};
 inline constexpr EventName kAnalyticsEvent{"analytics_event"};
+// The device behind the bridge was asked to vibrate, or to show a toast.
+inline constexpr EventName kVibrate{"vibrate"};
+inline constexpr EventName kToast{"toast"};
 
 }  // namespace events
 
