@@ -1,8 +1,10 @@
 #include "platform/crypto/rijndael.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/crypto/crypto_error.h"
+#include "platform/crypto/detail/aes_rounds.h"
 #include "platform/crypto/wipe.h"
 
 namespace engine::crypto {
@@ -26,18 +28,23 @@ constexpr std::uint8_t Multiply(std::uint8_t a, std::uint8_t b) {
     return product;
 }
 
-struct Tables {
-    std::array<std::uint8_t, 256> sbox{};
-    std::array<std::uint8_t, 256> inverseSbox{};
-    // One round of SubBytes + MixColumns for a byte in row 0; rows 1-3 use the same word rotated.
-    std::array<std::uint32_t, 256> encrypt{};
-    // One round of InvSubBytes + InvMixColumns, likewise.
-    std::array<std::uint32_t, 256> decrypt{};
-};
-
 constexpr std::uint32_t Word(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
     return (std::uint32_t{b0} << 24) | (std::uint32_t{b1} << 16) | (std::uint32_t{b2} << 8) | b3;
 }
+
+constexpr std::uint32_t RotateRight(std::uint32_t w, int bits) {
+    return bits == 0 ? w : (w >> bits) | (w << (32 - bits));
+}
+
+// A whole round is four look-ups per column: table r maps the byte of row r to its share of the
+// output column after SubBytes and MixColumns (or their inverses). The four tables are one table
+// rotated, kept apart so that the round needs no rotations (4 KiB each way, in cache).
+struct Tables {
+    std::array<std::uint8_t, 256> sbox{};
+    std::array<std::uint8_t, 256> inverseSbox{};
+    std::array<std::array<std::uint32_t, 256>, 4> encrypt{};
+    std::array<std::array<std::uint32_t, 256>, 4> decrypt{};
+};
 
 constexpr Tables MakeTables() {
     Tables t;
@@ -64,34 +71,102 @@ constexpr Tables MakeTables() {
     }
     for (int a = 0; a < 256; ++a) {
         const std::uint8_t s = t.sbox[a];
-        t.encrypt[a] = Word(Multiply(s, 2), s, s, Multiply(s, 3));
+        const std::uint32_t e = Word(Multiply(s, 2), s, s, Multiply(s, 3));
         const std::uint8_t v = t.inverseSbox[a];
-        t.decrypt[a] = Word(Multiply(v, 14), Multiply(v, 9), Multiply(v, 13), Multiply(v, 11));
+        const std::uint32_t d =
+            Word(Multiply(v, 14), Multiply(v, 9), Multiply(v, 13), Multiply(v, 11));
+        for (int row = 0; row < 4; ++row) {
+            t.encrypt[row][a] = RotateRight(e, 8 * row);
+            t.decrypt[row][a] = RotateRight(d, 8 * row);
+        }
     }
     return t;
 }
 
 constexpr Tables kTables = MakeTables();
 
-constexpr std::uint32_t RotateRight(std::uint32_t w, int bits) {
-    return (w >> bits) | (w << (32 - bits));
+constexpr std::uint8_t Byte(std::uint32_t w, int row) {
+    return static_cast<std::uint8_t>(w >> (24 - 8 * row));
 }
 
 std::uint32_t SubWord(std::uint32_t w) {
-    return Word(kTables.sbox[w >> 24], kTables.sbox[(w >> 16) & 0xff],
-                kTables.sbox[(w >> 8) & 0xff], kTables.sbox[w & 0xff]);
+    const auto& s = kTables.sbox;
+    return Word(s[Byte(w, 0)], s[Byte(w, 1)], s[Byte(w, 2)], s[Byte(w, 3)]);
 }
 
-// InvMixColumns of one column: the decrypt table undoes the S-box, so feed it S-box outputs.
+// InvMixColumns of one column: the decrypt tables undo the S-box, so feed them S-box outputs.
 std::uint32_t InverseMixColumn(std::uint32_t w) {
     const auto& d = kTables.decrypt;
     const auto& s = kTables.sbox;
-    return d[s[w >> 24]] ^ RotateRight(d[s[(w >> 16) & 0xff]], 8) ^
-           RotateRight(d[s[(w >> 8) & 0xff]], 16) ^ RotateRight(d[s[w & 0xff]], 24);
+    return d[0][s[Byte(w, 0)]] ^ d[1][s[Byte(w, 1)]] ^ d[2][s[Byte(w, 2)]] ^ d[3][s[Byte(w, 3)]];
 }
 
-std::uint8_t Byte(std::uint32_t w, int row) {
-    return static_cast<std::uint8_t>(w >> (24 - 8 * row));
+std::uint32_t Load(const std::uint8_t* p) {
+    return Word(p[0], p[1], p[2], p[3]);
+}
+
+void Store(std::uint32_t w, std::uint8_t* p) {
+    p[0] = Byte(w, 0);
+    p[1] = Byte(w, 1);
+    p[2] = Byte(w, 2);
+    p[3] = Byte(w, 3);
+}
+
+// ShiftRows moves row r left by Offset(r) columns; the 256-bit block spreads rows 2 and 3 further.
+template <int Nb>
+constexpr int Offset(int row) {
+    constexpr std::array<int, 4> kNarrow{0, 1, 2, 3};
+    constexpr std::array<int, 4> kWide{0, 1, 3, 4};
+    return Nb == 8 ? kWide[row] : kNarrow[row];
+}
+
+// Column c of the next state reads row r from column c + Offset(r) when enciphering and from
+// c - Offset(r) when deciphering. The block size is a template argument so that every index is a
+// constant: the columns unroll and the state stays in registers.
+template <int Nb, bool Inverse>
+constexpr int From(int column, int row) {
+    return Inverse ? (column + Nb - Offset<Nb>(row)) % Nb : (column + Offset<Nb>(row)) % Nb;
+}
+
+template <int Nb, bool Inverse, std::size_t... C>
+void Round(const std::uint32_t* a, std::uint32_t* b, const std::uint32_t* key,
+           std::index_sequence<C...>) {
+    const auto& t = Inverse ? kTables.decrypt : kTables.encrypt;
+    ((b[C] = t[0][Byte(a[C], 0)] ^ t[1][Byte(a[From<Nb, Inverse>(C, 1)], 1)] ^
+             t[2][Byte(a[From<Nb, Inverse>(C, 2)], 2)] ^ t[3][Byte(a[From<Nb, Inverse>(C, 3)], 3)] ^
+             key[C]),
+     ...);
+}
+
+template <int Nb, bool Inverse, std::size_t... C>
+void LastRound(const std::uint32_t* a, std::uint8_t* out, const std::uint32_t* key,
+               std::index_sequence<C...>) {
+    const auto& s = Inverse ? kTables.inverseSbox : kTables.sbox;
+    (Store(Word(s[Byte(a[C], 0)], s[Byte(a[From<Nb, Inverse>(C, 1)], 1)],
+                s[Byte(a[From<Nb, Inverse>(C, 2)], 2)], s[Byte(a[From<Nb, Inverse>(C, 3)], 3)]) ^
+               key[C],
+           out + 4 * C),
+     ...);
+}
+
+// `keys` holds (rounds + 1) * Nb words in the order this direction uses them. Two rounds per
+// pass so that the state moves between two arrays without a copy; the round count (10, 12 or 14)
+// leaves an odd number of middle rounds, hence the one before the loop.
+template <int Nb, bool Inverse>
+void Cipher(const std::uint32_t* keys, int rounds, const std::uint8_t* in, std::uint8_t* out) {
+    constexpr auto kColumns = std::make_index_sequence<Nb>{};
+    std::uint32_t a[Nb];
+    std::uint32_t b[Nb];
+    for (int c = 0; c < Nb; ++c) {
+        a[c] = Load(in + 4 * c) ^ keys[c];
+    }
+    Round<Nb, Inverse>(a, b, keys + Nb, kColumns);
+    const std::uint32_t* key = keys + 2 * Nb;
+    for (int round = 2; round < rounds; round += 2, key += 2 * Nb) {
+        Round<Nb, Inverse>(b, a, key, kColumns);
+        Round<Nb, Inverse>(a, b, key + Nb, kColumns);
+    }
+    LastRound<Nb, Inverse>(b, out, key, kColumns);
 }
 
 bool IsRijndaelSize(std::size_t bytes) {
@@ -108,7 +183,7 @@ void CheckBlockSpans(std::size_t block, std::size_t in, std::size_t out) {
 
 }  // namespace
 
-Rijndael::Rijndael(std::span<const std::uint8_t> key, std::size_t blockBytes) {
+Rijndael::Rijndael(std::span<const std::uint8_t> key, std::size_t blockBytes, Rounds rounds) {
     if (!IsRijndaelSize(key.size()) || !IsRijndaelSize(blockBytes)) {
         throw CryptoError(CryptoErrorKind::InvalidArgument,
                           "Rijndael takes keys and blocks of 16, 24 or 32 bytes, not a " +
@@ -118,20 +193,10 @@ Rijndael::Rijndael(std::span<const std::uint8_t> key, std::size_t blockBytes) {
     columns_ = static_cast<int>(blockBytes / 4);
     const int keyWords = static_cast<int>(key.size() / 4);
     rounds_ = 6 + (columns_ > keyWords ? columns_ : keyWords);
-    // Row offsets of ShiftRows; the 256-bit block spreads rows 2 and 3 further.
-    const std::array<int, 4> shifts =
-        columns_ == 8 ? std::array<int, 4>{0, 1, 3, 4} : std::array<int, 4>{0, 1, 2, 3};
-    for (int row = 0; row < 4; ++row) {
-        for (int c = 0; c < columns_; ++c) {
-            encryptFrom_[row][c] = static_cast<std::uint8_t>((c + shifts[row]) % columns_);
-            decryptFrom_[row][c] =
-                static_cast<std::uint8_t>((c + columns_ - shifts[row]) % columns_);
-        }
-    }
 
     const int words = columns_ * (rounds_ + 1);
     for (int i = 0; i < keyWords; ++i) {
-        encryptKeys_[i] = Word(key[4 * i], key[4 * i + 1], key[4 * i + 2], key[4 * i + 3]);
+        encryptKeys_[i] = Load(&key[4 * static_cast<std::size_t>(i)]);
     }
     std::uint8_t roundConstant = 1;
     for (int i = keyWords; i < words; ++i) {
@@ -152,82 +217,61 @@ Rijndael::Rijndael(std::span<const std::uint8_t> key, std::size_t blockBytes) {
             decryptKeys_[round * columns_ + c] = outer ? w : InverseMixColumn(w);
         }
     }
+
+    aesInstructions_ = rounds == Rounds::Fastest && columns_ != 6 && detail::HasAesRounds();
+    if (aesInstructions_) {
+        for (int i = 0; i < words; ++i) {
+            Store(encryptKeys_[i], &encryptKeyBytes_[4 * static_cast<std::size_t>(i)]);
+            Store(decryptKeys_[i], &decryptKeyBytes_[4 * static_cast<std::size_t>(i)]);
+        }
+    }
 }
 
 Rijndael::~Rijndael() {
     Wipe(encryptKeys_);
     Wipe(decryptKeys_);
+    Wipe(encryptKeyBytes_);
+    Wipe(decryptKeyBytes_);
 }
 
+// The state lives in registers and on this call's stack only, and is the output's own bytes by
+// the end, so there is nothing of it left to wipe.
 void Rijndael::EncryptBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
     CheckBlockSpans(BlockBytes(), in.size(), out.size());
-    const int nb = columns_;
-    std::array<std::uint32_t, 8> state{};
-    std::array<std::uint32_t, 8> next{};
-    for (int c = 0; c < nb; ++c) {
-        state[c] = Word(in[4 * c], in[4 * c + 1], in[4 * c + 2], in[4 * c + 3]) ^ encryptKeys_[c];
+    if (aesInstructions_) {
+        detail::AesRoundsEncrypt(encryptKeyBytes_.data(), columns_, rounds_, in.data(), out.data());
+        return;
     }
-    const auto& e = kTables.encrypt;
-    const auto& f1 = encryptFrom_[1];
-    const auto& f2 = encryptFrom_[2];
-    const auto& f3 = encryptFrom_[3];
-    for (int round = 1; round < rounds_; ++round) {
-        const std::uint32_t* key = &encryptKeys_[round * nb];
-        for (int c = 0; c < nb; ++c) {
-            next[c] = e[Byte(state[c], 0)] ^ RotateRight(e[Byte(state[f1[c]], 1)], 8) ^
-                      RotateRight(e[Byte(state[f2[c]], 2)], 16) ^
-                      RotateRight(e[Byte(state[f3[c]], 3)], 24) ^ key[c];
-        }
-        state = next;
+    switch (columns_) {
+        case 4:
+            Cipher<4, false>(encryptKeys_.data(), rounds_, in.data(), out.data());
+            break;
+        case 6:
+            Cipher<6, false>(encryptKeys_.data(), rounds_, in.data(), out.data());
+            break;
+        default:
+            Cipher<8, false>(encryptKeys_.data(), rounds_, in.data(), out.data());
+            break;
     }
-    const auto& s = kTables.sbox;
-    const std::uint32_t* key = &encryptKeys_[rounds_ * nb];
-    for (int c = 0; c < nb; ++c) {
-        const std::uint32_t w = Word(s[Byte(state[c], 0)], s[Byte(state[f1[c]], 1)],
-                                     s[Byte(state[f2[c]], 2)], s[Byte(state[f3[c]], 3)]) ^
-                                key[c];
-        for (int row = 0; row < 4; ++row) {
-            out[4 * c + row] = Byte(w, row);
-        }
-    }
-    Wipe(state);
-    Wipe(next);
 }
 
 void Rijndael::DecryptBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
     CheckBlockSpans(BlockBytes(), in.size(), out.size());
-    const int nb = columns_;
-    std::array<std::uint32_t, 8> state{};
-    std::array<std::uint32_t, 8> next{};
-    for (int c = 0; c < nb; ++c) {
-        state[c] = Word(in[4 * c], in[4 * c + 1], in[4 * c + 2], in[4 * c + 3]) ^ decryptKeys_[c];
+    if (aesInstructions_) {
+        detail::AesRoundsDecrypt(decryptKeyBytes_.data(), columns_, rounds_, in.data(), out.data());
+        return;
     }
-    // InvShiftRows moves each row right by its offset, so each column reads from c - offset.
-    const auto& d = kTables.decrypt;
-    const auto& f1 = decryptFrom_[1];
-    const auto& f2 = decryptFrom_[2];
-    const auto& f3 = decryptFrom_[3];
-    for (int round = 1; round < rounds_; ++round) {
-        const std::uint32_t* key = &decryptKeys_[round * nb];
-        for (int c = 0; c < nb; ++c) {
-            next[c] = d[Byte(state[c], 0)] ^ RotateRight(d[Byte(state[f1[c]], 1)], 8) ^
-                      RotateRight(d[Byte(state[f2[c]], 2)], 16) ^
-                      RotateRight(d[Byte(state[f3[c]], 3)], 24) ^ key[c];
-        }
-        state = next;
+    switch (columns_) {
+        case 4:
+            Cipher<4, true>(decryptKeys_.data(), rounds_, in.data(), out.data());
+            break;
+        case 6:
+            Cipher<6, true>(decryptKeys_.data(), rounds_, in.data(), out.data());
+            break;
+        default:
+            Cipher<8, true>(decryptKeys_.data(), rounds_, in.data(), out.data());
+            break;
     }
-    const auto& v = kTables.inverseSbox;
-    const std::uint32_t* key = &decryptKeys_[rounds_ * nb];
-    for (int c = 0; c < nb; ++c) {
-        const std::uint32_t w = Word(v[Byte(state[c], 0)], v[Byte(state[f1[c]], 1)],
-                                     v[Byte(state[f2[c]], 2)], v[Byte(state[f3[c]], 3)]) ^
-                                key[c];
-        for (int row = 0; row < 4; ++row) {
-            out[4 * c + row] = Byte(w, row);
-        }
-    }
-    Wipe(state);
-    Wipe(next);
 }
 
 }  // namespace engine::crypto

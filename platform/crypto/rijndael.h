@@ -14,16 +14,23 @@ class Rijndael {
 public:
     static constexpr std::size_t kMaxBlockBytes = 32;
 
+    // How the rounds are computed; every choice gives the same bytes. Fastest takes the
+    // processor's AES instructions for 128- and 256-bit blocks where it has them and the tables
+    // otherwise; Tables is the portable path on every processor (tests pin it to check it).
+    enum class Rounds { Fastest, Tables };
+
     // `key` must be 16, 24 or 32 bytes and `blockBytes` 16, 24 or 32; otherwise throws CryptoError
     // (InvalidArgument). The key itself is not kept, only its schedule, which is wiped on
     // destruction.
-    Rijndael(std::span<const std::uint8_t> key, std::size_t blockBytes);
+    Rijndael(std::span<const std::uint8_t> key, std::size_t blockBytes,
+             Rounds rounds = Rounds::Fastest);
     ~Rijndael();
     Rijndael(const Rijndael&) = default;
     Rijndael& operator=(const Rijndael&) = default;
 
     std::size_t BlockBytes() const { return std::size_t{4} * columns_; }
-    int Rounds() const { return rounds_; }
+    int RoundCount() const { return rounds_; }
+    bool UsesAesInstructions() const { return aesInstructions_; }
 
     // Both take and give exactly BlockBytes() bytes; `in` and `out` may be the same buffer.
     void EncryptBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const;
@@ -35,12 +42,13 @@ private:
 
     int columns_;  // Nb: 4, 6 or 8
     int rounds_;   // Nr: 6 + max(Nb, Nk)
-    // Source column of each row for each output column, after ShiftRows and after InvShiftRows.
-    std::array<std::array<std::uint8_t, 8>, 4> encryptFrom_{};
-    std::array<std::array<std::uint8_t, 8>, 4> decryptFrom_{};
+    bool aesInstructions_ = false;
     std::array<std::uint32_t, kMaxScheduleWords> encryptKeys_{};
     // Round keys of the equivalent inverse cipher, in the order deciphering uses them.
     std::array<std::uint32_t, kMaxScheduleWords> decryptKeys_{};
+    // Both schedules again as bytes in state order, for the AES instructions.
+    std::array<std::uint8_t, 4 * kMaxScheduleWords> encryptKeyBytes_{};
+    std::array<std::uint8_t, 4 * kMaxScheduleWords> decryptKeyBytes_{};
 };
 
 }  // namespace engine::crypto

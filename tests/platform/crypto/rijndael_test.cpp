@@ -10,6 +10,7 @@
 #include "platform/crypto/crypto_error.h"
 #include "platform/crypto/deterministic_random.h"
 
+#include "tests/platform/crypto/reference_rijndael.h"
 #include "tests/support/hex.h"
 
 namespace engine::crypto {
@@ -48,16 +49,22 @@ const std::vector<BlockCase> kKnownAnswers = {
      "a693b288df7dae5b1757640276439230db77c4cd7a871e24d6162e54af434891", 14},
 };
 
+// Both ways of computing the rounds; on a processor without AES instructions both are the tables.
+const Rijndael::Rounds kBothRounds[] = {Rijndael::Rounds::Fastest, Rijndael::Rounds::Tables};
+
 TEST(Rijndael, MeetsKnownAnswersBothWays) {
-    for (const auto& c : kKnownAnswers) {
-        const auto plain = FromHex(c.plainHex);
-        const Rijndael cipher(FromHex(c.keyHex), plain.size());
-        EXPECT_EQ(cipher.Rounds(), c.rounds) << c.name;
-        std::vector<std::uint8_t> out(plain.size());
-        cipher.EncryptBlock(plain, out);
-        EXPECT_EQ(ToHex(out), c.cipherHex) << c.name;
-        cipher.DecryptBlock(out, out);  // in place
-        EXPECT_EQ(ToHex(out), c.plainHex) << c.name;
+    for (const auto rounds : kBothRounds) {
+        for (const auto& c : kKnownAnswers) {
+            const auto plain = FromHex(c.plainHex);
+            const Rijndael cipher(FromHex(c.keyHex), plain.size(), rounds);
+            const std::string name = c.name + (cipher.UsesAesInstructions() ? " (aes)" : "");
+            EXPECT_EQ(cipher.RoundCount(), c.rounds) << name;
+            std::vector<std::uint8_t> out(plain.size());
+            cipher.EncryptBlock(plain, out);
+            EXPECT_EQ(ToHex(out), c.cipherHex) << name;
+            cipher.DecryptBlock(out, out);  // in place
+            EXPECT_EQ(ToHex(out), c.plainHex) << name;
+        }
     }
 }
 
@@ -105,6 +112,35 @@ TEST(Rijndael, DecryptionUndoesEncryptionForEverySizePairing) {
                 cipher.DecryptBlock(sealed, opened);
                 ASSERT_NE(sealed, plain);
                 ASSERT_EQ(opened, plain) << keyBytes << "/" << blockBytes;
+            }
+        }
+    }
+}
+
+// The fast paths against the cipher written from the definition, in every size pairing and both
+// directions, on keys and blocks that reach every table entry many times over.
+TEST(Rijndael, AgreesWithTheReferenceForEverySizePairing) {
+    SeededRandom random(7);
+    for (const auto rounds : kBothRounds) {
+        for (const std::size_t keyBytes : {16u, 24u, 32u}) {
+            for (const std::size_t blockBytes : {16u, 24u, 32u}) {
+                for (int trial = 0; trial < 40; ++trial) {
+                    std::vector<std::uint8_t> key(keyBytes);
+                    std::vector<std::uint8_t> block(blockBytes);
+                    random.Fill(key);
+                    random.Fill(block);
+                    const Rijndael cipher(key, blockBytes, rounds);
+                    const reference::Rijndael slow(key, blockBytes);
+                    const std::string what = std::to_string(keyBytes) + "-byte key, " +
+                                             std::to_string(blockBytes) + "-byte block" +
+                                             (cipher.UsesAesInstructions() ? " (aes)" : "") +
+                                             ", trial " + std::to_string(trial);
+                    std::vector<std::uint8_t> out(blockBytes);
+                    cipher.EncryptBlock(block, out);
+                    ASSERT_EQ(ToHex(out), ToHex(slow.Encrypt(block))) << what;
+                    cipher.DecryptBlock(block, out);
+                    ASSERT_EQ(ToHex(out), ToHex(slow.Decrypt(block))) << what;
+                }
             }
         }
     }
