@@ -1,11 +1,15 @@
 #include "app/noughts/game_run.h"
 
 #include <exception>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/bridge/bridge.h"
 #include "platform/core/log.h"
@@ -20,7 +24,9 @@
 #include "game/frame/game_manager.h"
 #include "game/frame/scene_events.h"
 #include "game/match/aim_solver.h"
+#include "game/match/match_recording.h"
 #include "game/match/match_script.h"
+#include "game/match/opponent.h"
 
 #include "app/noughts/event_output.h"
 #include "app/noughts/game_setup.h"
@@ -93,6 +99,39 @@ private:
     const BootWatch& watch_;
 };
 
+// The arguments as given, less the options named in `drop` (with their values).
+std::string ArgumentsWithout(const std::vector<std::string>& given,
+                             std::initializer_list<std::string_view> drop) {
+    std::string kept;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const std::string& argument = given[i];
+        bool dropped = false;
+        for (const std::string_view option : drop) {
+            if (argument == option) {
+                ++i;  // and its value
+                dropped = true;
+            } else if (argument.rfind(std::string(option) + "=", 0) == 0) {
+                dropped = true;
+            }
+        }
+        if (!dropped)
+            kept += (kept.empty() ? "" : " ") + argument;
+    }
+    return kept;
+}
+
+// The comment lines at the head of a recording: what the session ran with and how to replay it.
+std::vector<std::string> RecordingHeader(const Options& options, match::OpponentSkill skill) {
+    const std::string replay = ArgumentsWithout(options.given, {"--record", "--script"});
+    return {
+        "seed " + std::to_string(options.seed),
+        "level " + (options.level ? std::to_string(*options.level) : std::string("as saved")),
+        "opponent " + std::string(match::OpponentSkillName(skill)),
+        "options " + ArgumentsWithout(options.given, {"--record"}),
+        "replay: noughts --script THIS_FILE" + (replay.empty() ? "" : " " + replay),
+    };
+}
+
 }  // namespace
 
 int RunGame(const Options& options) {
@@ -113,18 +152,30 @@ int RunGame(const Options& options) {
         printer.emplace(std::cout);
     BootWatch watch(options.scene);
 
-    // The script is read whole before anything boots, so that a bad line costs nothing.
+    const match::OpponentSkill skill = options.opponent.empty()
+                                           ? match::StoredOpponentSkill()
+                                           : *match::OpponentSkillFromName(options.opponent);
+    const bool opponentPlays = skill != match::OpponentSkill::Off;
+
+    // The script is read whole before anything boots, so that a bad line costs nothing. While the
+    // computer plays the opponent, the script's shots are the user's only.
     AimSolver aimer;
+    match::UserTurnAimer userAimer;
+    ShotAimer& scriptAimer = opponentPlays ? static_cast<ShotAimer&>(userAimer) : aimer;
     MatchScriptPlayer* script = nullptr;
     std::unique_ptr<engine::InputSource> scriptSource;
     if (!options.script.empty()) {
         try {
-            auto player =
-                std::make_unique<MatchScriptPlayer>(MatchScript::Load(options.script), aimer);
-            player->onCommand = [](const MatchCommand& command) {
-                Corvane::EventStream::Emit(Corvane::events::kScriptCommand,
-                                           {{"line", command.line}, {"command", command.text}});
-            };
+            MatchScript loaded = MatchScript::Load(options.script);
+            // A recorded session and its replay give the same stream: neither tells of commands.
+            const bool quiet = loaded.recorded() || !options.record.empty();
+            auto player = std::make_unique<MatchScriptPlayer>(std::move(loaded), scriptAimer);
+            if (!quiet) {
+                player->onCommand = [](const MatchCommand& command) {
+                    Corvane::EventStream::Emit(Corvane::events::kScriptCommand,
+                                               {{"line", command.line}, {"command", command.text}});
+                };
+            }
             script = player.get();
             scriptSource = std::make_unique<ScriptAfterBoot>(std::move(player), watch);
         } catch (const MatchScriptError& bad) {
@@ -137,7 +188,28 @@ int RunGame(const Options& options) {
     engine::World world(presentation->MakeClock());
     if (!scriptSource)
         scriptSource = std::make_unique<engine::ScriptedInputSource>(engine::InputScript());
-    AddGameSystems(world, presentation->Input(std::move(scriptSource)));
+    std::unique_ptr<engine::InputSource> input = presentation->Input(std::move(scriptSource));
+    match::MatchRecorder* recorder = nullptr;
+    if (!options.record.empty()) {
+        // Opened before the first frame: a recording that cannot be written stops the run now,
+        // not at its end.
+        try {
+            auto recording = std::make_unique<match::MatchRecorder>(
+                std::move(input), options.record, RecordingHeader(options, skill),
+                [&watch] { return watch.levelBuilt(); });
+            recorder = recording.get();
+            input = std::move(recording);
+        } catch (const std::runtime_error& failure) {
+            std::cerr << "noughts: " << failure.what() << '\n';
+            return 2;
+        }
+    }
+    if (opponentPlays) {
+        input = std::make_unique<match::ComputerShooter>(
+            std::move(input), false, match::ProfileFor(skill),
+            std::string(match::OpponentSkillName(skill)));
+    }
+    AddGameSystems(world, std::move(input));
     presentation->Attach(world);
     Corvane::SceneEventReporter sceneEvents(world);
     // The boot's own log lines are held back: when it fails, the one line below says why.
@@ -198,6 +270,13 @@ int RunGame(const Options& options) {
             break;
     }
     releaseLog();
+    if (recorder != nullptr) {
+        try {
+            recorder->Finish();
+        } catch (const std::runtime_error& failure) {
+            return fail(failure.what());
+        }
+    }
     // The last frame is on screen: the screenshot shows what the player saw when the run ended.
     const bool shot = presentation->Finish(error);
     world.Quit();

@@ -8,6 +8,8 @@
 
 #include "platform/core/application.h"
 
+#include "game/match/opponent.h"
+
 namespace noughts {
 
 namespace {
@@ -83,6 +85,20 @@ std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& ar
     app.add_option("--script", options.script,
                    "Play a match script once the level is built; the run ends with it")
         ->check(CLI::ExistingFile);
+    app.add_option("--opponent", options.opponent,
+                   "Let the computer shoot the opponent's turns: off, easy, normal or hard "
+                   "(default: as chosen in the settings, else off)")
+        ->check([](const std::string& name) {
+            return match::OpponentSkillFromName(name)
+                       ? std::string()
+                       : "expects off, easy, normal or hard, not '" + name + "'";
+        });
+    app.add_option("--record", options.record,
+                   "Write the session's input to FILE as a match script that replays it "
+                   "(on the fixed clock, in a window too)")
+        ->check([](const std::string& path) {
+            return path.empty() ? std::string("the recording's path is empty") : std::string();
+        });
 
     app.add_option(
            "--screenshot", options.screenshot,
@@ -113,6 +129,7 @@ std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& ar
     } catch (const CLI::ParseError& error) {
         return EarlyExit{2, "noughts: " + FirstLine(error.what()) + " (try --help)\n"};
     }
+    options.given = args;
     if (!windowSize.empty()) {
         ParseWindowSize(windowSize, options.windowWidth, options.windowHeight);
     }

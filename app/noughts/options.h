@@ -23,6 +23,13 @@ struct Options {
     bool events = false;
     // A match script (docs/headless.md) to play once the level is built; the run ends with it.
     std::string script;
+    // The computer opponent's skill ("off", "easy", "normal", "hard"); empty: the player's choice
+    // kept in the settings store (off when never made).
+    std::string opponent;
+    // Where to write the session's input as a match script; empty: nowhere.
+    std::string record;
+    // The arguments as given, for the header of a recording.
+    std::vector<std::string> given;
 
     // What the player sees (see presentation.h).
     std::string screenshot;  // PNG of the last frame, written when the run ends; empty: none

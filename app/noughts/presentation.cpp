@@ -67,7 +67,8 @@ std::unique_ptr<Presentation> Presentation::Open(const Options& options, std::st
     std::unique_ptr<Presentation> presentation(new Presentation());
     presentation->screenshot_ = options.screenshot;
     presentation->showFrameRate_ = options.showFrameRate;
-    presentation->scriptedClock_ = options.headless || !options.script.empty();
+    presentation->scriptedClock_ =
+        options.headless || !options.script.empty() || !options.record.empty();
     if (options.headless && options.screenshot.empty()) {
         presentation->renderer_ = std::make_unique<engine::NullRenderer>();
         return presentation;

@@ -54,6 +54,7 @@ inline constexpr EventName kKickWithdrawn{"kick_withdrawn"};
 inline constexpr EventName kThrowStarted{"throw_started"};
 inline constexpr EventName kLaunch{"launch"};
 inline constexpr EventName kBallDestroyed{"ball_destroyed"};
+inline constexpr EventName kOpponentMove{"opponent_move"};
 
 // The headless program (app/noughts).
 inline constexpr EventName kScriptCommand{"script_command"};

@@ -91,4 +91,8 @@ void EmitBallDestroyed(int ball) {
     Corvane::EventStream::Emit(Corvane::events::kBallDestroyed, {{"ball", ball}});
 }
 
+void EmitOpponentMove(int cell, std::string_view skill) {
+    Corvane::EventStream::Emit(Corvane::events::kOpponentMove, {{"cell", cell}, {"skill", skill}});
+}
+
 }  // namespace match

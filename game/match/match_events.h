@@ -35,5 +35,7 @@ void EmitThrowStarted(bool userTurn);
 void EmitLaunch(float fx, float fy, float fz);
 // "ball_destroyed": the ball of that number (the ball count when it was made) is gone.
 void EmitBallDestroyed(int ball);
+// "opponent_move": the computer opponent of that skill has chosen `cell` and starts its drag.
+void EmitOpponentMove(int cell, std::string_view skill);
 
 }  // namespace match

@@ -105,7 +105,12 @@ MatchCommand ParseLine(const Arguments& args, std::string_view verb) {
         command.kind = verb == "press" ? Kind::Press : Kind::Move;
         command.from = args.Point(1);
     } else if (verb == "release") {
-        args.Expect(0, 0);
+        args.Expect(0, 2);
+        if (args.Has(1)) {
+            args.Expect(2, 2);
+            command.from = args.Point(1);
+            command.placed = true;
+        }
         command.kind = Kind::Release;
     } else if (verb == "drag") {
         args.Expect(4, 5);
@@ -157,6 +162,7 @@ engine::Button* FindButton(std::string_view name) {
 MatchScript MatchScript::Parse(std::string_view text, std::string_view name) {
     MatchScript script;
     script.name_ = std::string(name);
+    script.recorded_ = text.substr(0, kRecordingMark.size()) == kRecordingMark;
     int lineNumber = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -266,6 +272,12 @@ bool MatchScriptPlayer::Step(const MatchCommand& command, std::vector<engine::In
             out.push_back(engine::InputEvent::Move(command.from));
             return true;
         case Kind::Release: {
+            if (command.placed) {
+                // As the last frame of a drag: the pointer moves there and comes up.
+                out.push_back(engine::InputEvent::Move(command.from));
+                out.push_back(engine::InputEvent::Up(command.from));
+                return true;
+            }
             engine::InputEvent up;
             up.kind = engine::InputEvent::Kind::PointerUp;
             up.hasPosition = false;

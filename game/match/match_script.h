@@ -35,7 +35,8 @@ struct MatchCommand {
     int line = 0;
     std::string text;     // the line as written, for messages
     int frames = 0;       // Wait; Drag: frames from the press to the release
-    engine::Vec2 from{};  // Press, Move, Drag
+    engine::Vec2 from{};  // Press, Move, Drag; Release when `placed`
+    bool placed = false;  // Release: at `from`, not where the pointer is
     engine::Vec2 to{};    // Drag
     int cell = 0;         // Shoot
     engine::Key key = engine::Key::Escape;
@@ -45,6 +46,8 @@ struct MatchCommand {
 class MatchScript {
 public:
     static constexpr int kDefaultDragFrames = 10;
+    // The first line of a session that the game recorded (game/match/match_recording.h).
+    static constexpr std::string_view kRecordingMark = "# noughts recording";
 
     // Throws MatchScriptError; `name` is used in its messages.
     static MatchScript Parse(std::string_view text, std::string_view name = "script");
@@ -52,9 +55,12 @@ public:
 
     const std::string& name() const { return name_; }
     const std::vector<MatchCommand>& commands() const { return commands_; }
+    // Whether the script is a recorded session (it starts with kRecordingMark).
+    bool recorded() const { return recorded_; }
 
 private:
     std::string name_;
+    bool recorded_ = false;
     std::vector<MatchCommand> commands_;
 };
 
