@@ -84,7 +84,8 @@ void PlayMatch(int level, match::OpponentSkill skill, std::uint64_t seed, const 
         if (event.name == Corvane::events::kOpponentMove) {
             aimedAt = static_cast<int>(std::get<std::int64_t>(*event.Find("cell")));
             ++tally.shots;
-        } else if (event.name == Corvane::events::kCellMarked && event.Text("sign") == "X" && aimedAt) {
+        } else if (event.name == Corvane::events::kCellMarked && event.Text("sign") == "X" &&
+                   aimedAt) {
             tally.hits += std::get<std::int64_t>(*event.Find("cell")) == *aimedAt ? 1 : 0;
             aimedAt.reset();
         } else if (event.name == Corvane::events::kBallCreated) {
