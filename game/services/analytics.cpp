@@ -5,7 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/sdk/sdk.h"
 
-#include "game/frame/game_manager.h"
+#include "game/frame/analytics_readiness.h"
 #include "game/services/attribution.h"
 #include "game/services/build_settings.h"
 
@@ -69,7 +69,7 @@ void Analytics::LogBackendEvent(std::string_view eventName, std::string_view par
 }
 
 void Analytics::SendOrQueue(std::string_view eventName, std::optional<ParameterList> parameters) {
-    if (GameManager::AnalyticsOk()) {
+    if (AnalyticsReadiness::ok()) {
         Send(std::string(eventName), parameters);
         return;
     }
@@ -92,7 +92,7 @@ void Analytics::Send(const std::string& eventName, const std::optional<Parameter
 }
 
 void Analytics::Update() {
-    if (!GameManager::AnalyticsOk())
+    if (!AnalyticsReadiness::ok())
         return;
     while (!pendingEvents_.empty()) {
         const PendingEvent event = pendingEvents_.front();

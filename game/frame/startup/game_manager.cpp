@@ -1,4 +1,4 @@
-#include "game/frame/game_manager.h"
+#include "game/frame/startup/game_manager.h"
 
 #include <exception>
 #include <stdexcept>
@@ -8,6 +8,7 @@
 #include "platform/core/time.h"
 #include "platform/sdk/sdk.h"
 
+#include "game/frame/analytics_readiness.h"
 #include "game/frame/event_stream.h"
 #include "game/frame/scene_manager.h"
 #include "game/services/attribution.h"
@@ -112,7 +113,7 @@ void GameManager::StartAnalytics() {
                 return;
             }
             checkAnswer.store(kAvailable, std::memory_order_release);
-            SetAnalyticsOk();
+            AnalyticsReadiness::SetOk();
         });
     } catch (const std::exception& error) {
         engine::Log::Error(std::string("[Analytics] backend analytics exception: ") + error.what());
@@ -141,7 +142,7 @@ void GameManager::Update() {
         case State::Initialized:
             return;
         case State::InitializingAnalytics:
-            if (AnalyticsOk())
+            if (AnalyticsReadiness::ok())
                 SetState(State::InitializingConfig);
             else if (!AnalyticsGivenUp())
                 return;

@@ -4,7 +4,8 @@
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 
-#include "game/frame/game_manager.h"
+#include "game/frame/analytics_readiness.h"
+#include "game/frame/startup/game_manager.h"
 #include "game/services/analytics.h"
 #include "game/services/config.h"
 
@@ -57,7 +58,7 @@ TEST_F(StartupTest, BootRunsTheSequenceOpensGameplayAndBuildsTheLevel) {
 
     EXPECT_EQ(Manager().state(), State::Initialized);
     EXPECT_FALSE(Manager().enabled());
-    EXPECT_TRUE(GameManager::AnalyticsOk());
+    EXPECT_TRUE(AnalyticsReadiness::ok());
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
     EXPECT_THAT(backend->calls.lines(),
                 IsSubsetOf({"check", "collection on", "user null-advertising-id"}));
@@ -147,7 +148,7 @@ TEST_P(StartupWithoutAnalytics, GoesOnWithAWarningAndSendsNoBackendEvents) {
     EXPECT_LT(frames, 400) << "the boot must not stay on the splash";
     EXPECT_GE(frames, t.atLeastFrames);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, t.warning)) << t.warning;
-    EXPECT_FALSE(GameManager::AnalyticsOk());
+    EXPECT_FALSE(AnalyticsReadiness::ok());
     EXPECT_EQ(Built(), "L1");
     world.RunFrames(2);
     EXPECT_EQ(Analytics::PendingEvents().size(), 1u) << "kept (bounded), not sent";

@@ -36,7 +36,7 @@ TEST_F(AnalyticsTest, EventsWaitForTheBackendAndNewOnesOvertakeTheQueue) {
     EXPECT_TRUE(BackendEvents().empty());
     EXPECT_EQ(Analytics::PendingEvents().size(), 1u);
 
-    GameManagerTestAccess::SetAnalyticsOk();
+    AnalyticsReadiness::SetOk();
     Analytics::LogEvent("late", "k", "v");
     EXPECT_EQ(BackendEvents(), (Lines{"event late k=v"}));
     world.RunFrame();
@@ -47,13 +47,13 @@ TEST_F(AnalyticsTest, EventsWaitForTheBackendAndNewOnesOvertakeTheQueue) {
 }
 
 TEST_F(AnalyticsTest, TwoParametersKeepTheirOrder) {
-    GameManagerTestAccess::SetAnalyticsOk();
+    AnalyticsReadiness::SetOk();
     Analytics::LogEvent("Test_0.1_1", "b", "2", "a", "1");
     EXPECT_EQ(BackendEvents(), (Lines{"event Test_0.1_1 b=2 a=1"}));
 }
 
 TEST_F(AnalyticsTest, AdvertisingEventsFanOutAsTheirTableSays) {
-    GameManagerTestAccess::SetAnalyticsOk();
+    AnalyticsReadiness::SetOk();
     Attribution::Init();
     attribution->calls.Clear();
 
@@ -78,7 +78,7 @@ TEST_F(AnalyticsTest, BackendErrorsAreLoggedAndTheRestGoesOn) {
     backend->FailEventsNamed("bad");
     Analytics::LogEvent("bad");
     Analytics::LogEvent("good");
-    GameManagerTestAccess::SetAnalyticsOk();
+    AnalyticsReadiness::SetOk();
     engine::LogCapture log;
     world.RunFrame();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "analytics exception: refused bad"));

@@ -9,13 +9,9 @@
 #include "platform/core/world.h"
 #include "platform/sdk/null_sdk.h"
 
-#include "game/frame/game_manager.h"
+#include "game/frame/analytics_readiness.h"
 
 namespace Corvane {
-
-struct GameManagerTestAccess {
-    static void SetAnalyticsOk() { GameManager::SetAnalyticsOk(); }
-};
 
 class ServicesTest : public ::testing::Test {
 protected:
