@@ -12,6 +12,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/picking/collider_picking.h"
+#include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_system.h"
 #include "platform/sdk/desktop/desktop_sdk.h"
@@ -76,7 +77,7 @@ engine::InputSystem& AddGameSystems(engine::World& world,
                                     std::unique_ptr<engine::InputSource> source) {
     auto& input = world.AddSystem<engine::InputSystem>(std::move(source));
     engine::UseCameraRayPicking(input, engine::PickTriggers::PassThrough);
-    world.AddSystem<engine::PhysicsWorld>();
+    world.AddSystem<engine::PhysicsWorld>(engine::physics::MakeBulletBackend());
     world.AddSystem<engine::AnimationSystem>();
     world.AddSystem<engine::TweenSystem>();
     world.AddSystem<engine::WidgetSystem>();

@@ -18,6 +18,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/picking/collider_picking.h"
+#include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/physics.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/render_system.h"
@@ -54,7 +55,7 @@ public:
         RegisterMatchTypes();
         engine::storage::SetDataFiles(std::make_shared<engine::storage::MemoryFileStore>());
         world = std::make_unique<engine::World>();
-        world->AddSystem<engine::PhysicsWorld>();
+        world->AddSystem<engine::PhysicsWorld>(engine::physics::MakeBulletBackend());
         input = &world->AddSystem<engine::InputSystem>();
         engine::UseCameraRayPicking(*input, engine::PickTriggers::PassThrough);
         world->AddSystem<engine::AnimationSystem>();

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/world.h"
+#include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/physics.h"
 
 namespace {
@@ -37,7 +38,7 @@ Rigidbody& Ball(World& world, Vec3 position) {
 // kicking spot towards the board, as the preview's segments do.
 void BM_Raycast50Colliders(benchmark::State& state) {
     World world;
-    PhysicsWorld& physics = world.AddSystem<PhysicsWorld>();
+    PhysicsWorld& physics = world.AddSystem<PhysicsWorld>(engine::physics::MakeBulletBackend());
     StaticBox(world, "Ground", {0, -0.5f, 5}, {12, 1, 14}, false);
     StaticBox(world, "WallLeft", {-6.5f, 2, 5}, {1, 4, 14}, false);
     StaticBox(world, "WallRight", {6.5f, 2, 5}, {1, 4, 14}, false);
@@ -104,7 +105,7 @@ BENCHMARK(BM_Raycast50Colliders)->Unit(benchmark::kMicrosecond);
 // however long the benchmark runs.
 void BM_Step30Bodies20Triggers(benchmark::State& state) {
     World world;
-    PhysicsWorld& physics = world.AddSystem<PhysicsWorld>();
+    PhysicsWorld& physics = world.AddSystem<PhysicsWorld>(engine::physics::MakeBulletBackend());
     StaticBox(world, "Ground", {0, -0.5f, 10}, {40, 1, 60}, false);
     for (int board = 0; board < 2; ++board) {
         for (int i = 0; i < 9; ++i) {
@@ -151,7 +152,7 @@ BENCHMARK(BM_Step30Bodies20Triggers)->Unit(benchmark::kMicrosecond);
 // benchmark runs.
 void BM_Step30BallsPiledInAYard(benchmark::State& state) {
     World world;
-    PhysicsWorld& physics = world.AddSystem<PhysicsWorld>();
+    PhysicsWorld& physics = world.AddSystem<PhysicsWorld>(engine::physics::MakeBulletBackend());
     StaticBox(world, "Ground", {0, -0.5f, 0}, {10, 1, 10}, false);
     StaticBox(world, "West", {-5.5f, 2, 0}, {1, 4, 10}, false);
     StaticBox(world, "East", {5.5f, 2, 0}, {1, 4, 10}, false);

@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
+#include "platform/physics/gravity.h"
 
 namespace engine {
 class LineRenderer;
@@ -68,7 +69,7 @@ public:
     void Awake() override;
 
 protected:
-    float Gravity() const override { return -11.8f; }
+    float Gravity() const override { return engine::physics::kDefaultGravityY; }
     float Depth(float verticalSpeed, float t) const override { return v * verticalSpeed * t; }
 };
 
@@ -82,7 +83,7 @@ public:
     void Awake() override;
 
 protected:
-    float Gravity() const override { return -11.8f; }
+    float Gravity() const override { return engine::physics::kDefaultGravityY; }
     float Depth(float verticalSpeed, float t) const override { return v * verticalSpeed * t; }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/physics/gravity.h"
 
 #include "game/match/launch.h"
 
@@ -16,7 +17,7 @@ struct LaunchSetup {
     float multiplier = 3.0f;
     float mass = 1.0f;
     engine::Vec3 start{0.0f};  // the ball's centre when the force is applied
-    engine::Vec3 gravity{0.0f, -11.8f, 0.0f};
+    engine::Vec3 gravity = engine::physics::DefaultGravity();
     float fixedStep = 0.02f;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/physics/slot_table.h"
 
 namespace engine::physics {
 
@@ -29,8 +30,9 @@ struct Pose {
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-// Handles are small positive numbers; 0 means none. A backend may reuse a handle once it is
-// destroyed.
+// Handles are made by a SlotTable (slot_table.h): a slot index and a generation, 0 meaning none.
+// A destroyed handle is never valid again, and a backend refuses one that is not live with
+// std::invalid_argument. Callers may key their own tables by HandleIndex(handle).
 using BodyHandle = std::uint32_t;
 using ColliderHandle = std::uint32_t;
 inline constexpr std::uint32_t kNoHandle = 0;
@@ -74,11 +76,11 @@ struct RayHit {
 // - Dynamic bodies integrate semi-implicitly (v += g·dt, then x += v·dt) with no damping, so that a
 //   closed-form flight prediction matches the simulation exactly.
 // - Kinematic bodies are moved only by SetBodyPose and are never pushed.
-// - Contacts() after Step() lists each touching pair once, a < b: pairs that overlapped when the
-// step
-//   began, and pairs that a dynamic body's collider swept through during the step even if it left
-//   again (a fast ball through a thin trigger). Pairs of two solid colliders without a dynamic
-//   body, pairs without any body, and pairs within one body are never listed.
+// - Contacts() after Step() lists each touching pair once, HandleIndex(a) < HandleIndex(b): pairs
+//   that overlapped when the step began, and pairs that a dynamic body's collider swept through
+//   during the step even if it left again (a fast ball through a thin trigger). Pairs of two solid
+//   colliders without a dynamic body, pairs without any body, and pairs within one body are never
+//   listed.
 // - Raycast ignores a collider that contains the ray's origin.
 class Backend {
 public:

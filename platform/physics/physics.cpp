@@ -17,7 +17,7 @@ PhysicsWorld* WorldOrWarn(const char* what) {
 
 Vec3 Physics::gravity() {
     const PhysicsWorld* world = PhysicsWorld::Current();
-    return world != nullptr ? world->gravity() : PhysicsWorld::DefaultGravity();
+    return world != nullptr ? world->gravity() : physics::DefaultGravity();
 }
 
 void Physics::SetGravity(Vec3 gravity) {

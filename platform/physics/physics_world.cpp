@@ -13,7 +13,6 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
-#include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/rigidbody.h"
@@ -99,8 +98,6 @@ struct PhysicsWorld::Event {
     bool enter = false;
     bool queued = false;  // an exit taken off the touching list already, when a collider left
 };
-
-PhysicsWorld::PhysicsWorld() : PhysicsWorld(physics::MakeBulletBackend()) {}
 
 PhysicsWorld::PhysicsWorld(std::unique_ptr<physics::Backend> backend)
     : backend_(std::move(backend)) {
@@ -217,7 +214,7 @@ void PhysicsWorld::DestroyBackendCollider(ColliderEntry& entry) {
         return;
     }
     backend_->DestroyCollider(entry.handle);
-    slotByHandle_[entry.handle] = -1;
+    slotByHandle_[physics::HandleIndex(entry.handle)] = -1;
     entry.handle = kNoHandle;
     entry.body = nullptr;
     entry.bodySlot = -1;
@@ -232,7 +229,12 @@ void PhysicsWorld::DestroyBackendBody(BodyEntry& entry) {
 }
 
 int PhysicsWorld::ColliderSlotOf(physics::ColliderHandle handle) const {
-    return handle < slotByHandle_.size() ? slotByHandle_[handle] : -1;
+    // The table is by slot index; a handle that is not the live one of its slot finds nothing.
+    const std::size_t index = physics::HandleIndex(handle);
+    if (handle == kNoHandle || index >= slotByHandle_.size())
+        return -1;
+    const int slot = slotByHandle_[index];
+    return slot >= 0 && colliders_[static_cast<std::size_t>(slot)].handle == handle ? slot : -1;
 }
 
 // ---- bringing the backend up to date with the scene
@@ -366,10 +368,11 @@ void PhysicsWorld::SyncCollider(int slot, bool attachmentsChanged) {
     entry.shape = shape;
     entry.trigger = desc.trigger;
     entry.pose = pose;
-    if (slotByHandle_.size() <= entry.handle) {
-        slotByHandle_.resize(entry.handle + 1, -1);
+    const std::size_t index = physics::HandleIndex(entry.handle);
+    if (slotByHandle_.size() <= index) {
+        slotByHandle_.resize(index + 1, -1);
     }
-    slotByHandle_[entry.handle] = slot;
+    slotByHandle_[index] = slot;
 }
 
 void PhysicsWorld::ApplyPendingMotion(float dt) {

@@ -11,6 +11,7 @@
 #include "platform/core/math.h"
 #include "platform/core/system.h"
 #include "platform/physics/backend.h"
+#include "platform/physics/gravity.h"
 
 namespace engine {
 
@@ -31,8 +32,8 @@ struct RaycastHit {
 
 class PhysicsWorld final : public System {
 public:
-    // Runs on Bullet.
-    PhysicsWorld();
+    // The program chooses the backend (the game's is physics::MakeBulletBackend(), tests may take
+    // physics::MakeNullBackend()).
     explicit PhysicsWorld(std::unique_ptr<physics::Backend> backend);
     ~PhysicsWorld() override;
 
@@ -42,7 +43,6 @@ public:
     // The physics world of the current engine world, or nullptr when it has none.
     static PhysicsWorld* Current();
 
-    static Vec3 DefaultGravity() { return {0.0f, -11.8f, 0.0f}; }
     Vec3 gravity() const { return gravity_; }
     // A gravity with a NaN or infinite component is refused with a warning.
     void SetGravity(Vec3 gravity);
@@ -92,7 +92,7 @@ private:
     int ColliderSlotOf(physics::ColliderHandle handle) const;
 
     std::unique_ptr<physics::Backend> backend_;
-    Vec3 gravity_ = DefaultGravity();
+    Vec3 gravity_ = physics::DefaultGravity();
     bool queriesHitTriggers_ = true;
     int rayBursts_ = 0;
     bool burstSynced_ = false;

@@ -12,31 +12,29 @@
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/physics/bullet/bodies.h"
 #include "platform/physics/bullet/convert.h"
 #include "platform/physics/bullet/queries.h"
+#include "platform/physics/bullet/sweep.h"
+#include "platform/physics/gravity.h"
 
 namespace engine::physics {
 namespace {
 
+using bullet::Body;
+using bullet::Collider;
 using bullet::FromBt;
+using bullet::HandleBefore;
+using bullet::kFlagDynamic;
+using bullet::kFlagTrigger;
+using bullet::Place;
 using bullet::RayShape;
-using bullet::SweepSphere;
 using bullet::ToBt;
-
-// Every collision object carries: user index = collider handle (0 for a body's compound),
-// user index 2 = body handle (0 when static), user index 3 = the flags below.
-constexpr int kFlagTrigger = 1;
-constexpr int kFlagDynamic = 2;  // belongs to a body that is not kinematic
 
 // Solid contacts count as touching up to this gap, which absorbs the solver's resting jitter.
 constexpr btScalar kTouchSlop = 0.005f;
 constexpr float kFriction = 0.6f;
 constexpr float kAngularDamping = 0.05f;
-// A body is swept once a step moves it by this share of its smallest collider extent. Below that
-// the overlap test at each step start catches everything but a graze shallower than a millimetre or
-// so.
-constexpr float kSweepFromExtent = 0.1f;
-constexpr btScalar kStopInside = 0.003f;
 
 bool PairNeeded(const btCollisionObject& a, const btCollisionObject& b) {
     const int bodyA = a.getUserIndex2();
@@ -89,8 +87,8 @@ float SmallestExtent(const ShapeDesc& desc) {
     return desc.radius;
 }
 
-// The dynamics world without Bullet's own continuous collision, which Sweep() replaces: its
-// per-step pass over the bodies for predictive contacts would find nothing to do.
+// The dynamics world without Bullet's own continuous collision, which the sweep (sweep.h) replaces:
+// its per-step pass over the bodies for predictive contacts would find nothing to do.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -105,8 +103,8 @@ public:
         : dispatcher_(&configuration_),
           world_(&dispatcher_, &broadphase_, &solver_, &configuration_) {
         broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
-        world_.setGravity(btVector3(0, -11.8f, 0));
-        // Continuous collision is done by Sweep(), which also serves the triggers.
+        world_.setGravity(ToBt(DefaultGravity()));
+        // Continuous collision is done by the sweep (sweep.h), which also serves the triggers.
         world_.getDispatchInfo().m_useContinuous = false;
         // As many solver passes as common game engines make by default; enough for balls.
         world_.getSolverInfo().m_numIterations = 6;
@@ -121,16 +119,12 @@ public:
     }
 
     ~BulletBackend() override {
-        for (Collider& c : colliders_) {
-            if (c.used && c.object) {
+        colliders_.ForEach([this](ColliderHandle, Collider& c) {
+            if (c.object) {
                 world_.removeCollisionObject(c.object.get());
             }
-        }
-        for (Body& b : bodies_) {
-            if (b.used) {
-                world_.removeRigidBody(b.rigid.get());
-            }
-        }
+        });
+        bodies_.ForEach([this](BodyHandle, Body& b) { world_.removeRigidBody(b.rigid.get()); });
     }
 
     BulletBackend(const BulletBackend&) = delete;
@@ -139,10 +133,8 @@ public:
     void SetGravity(Vec3 gravity) override { world_.setGravity(ToBt(gravity)); }
 
     BodyHandle CreateBody(const BodyDesc& desc) override {
-        const BodyHandle handle = Allocate(bodies_, freeBodies_);
-        Body& body = bodies_[handle - 1];
-        body = Body{};
-        body.used = true;
+        const BodyHandle handle = bodies_.Add(Body{});
+        Body& body = bodies_[handle];
         body.mass = std::max(desc.mass, 1e-6f);
         body.kinematic = desc.kinematic;
         body.useGravity = desc.useGravity;
@@ -162,20 +154,19 @@ public:
     }
 
     void DestroyBody(BodyHandle handle) override {
-        Body& body = bodies_[handle - 1];
+        Body& body = bodies_[handle];
         world_.removeRigidBody(body.rigid.get());
-        body = Body{};
-        freeBodies_.push_back(handle);
+        bodies_.Remove(handle);
     }
 
     void SetBodyMass(BodyHandle handle, float mass) override {
-        Body& body = bodies_[handle - 1];
+        Body& body = bodies_[handle];
         body.mass = std::max(mass, 1e-6f);
         UpdateMass(body);
     }
 
     void SetBodyKinematic(BodyHandle handle, bool kinematic) override {
-        Body& body = bodies_[handle - 1];
+        Body& body = bodies_[handle];
         if (body.kinematic == kinematic) {
             return;
         }
@@ -185,7 +176,7 @@ public:
         ApplyKind(body);
         world_.addRigidBody(body.rigid.get());
         for (ColliderHandle h : body.triggers) {
-            Collider& c = colliders_[h - 1];
+            Collider& c = colliders_[h];
             world_.removeCollisionObject(c.object.get());
             c.object->setUserIndex3(ObjectFlags(c));
             world_.addCollisionObject(c.object.get());
@@ -193,13 +184,13 @@ public:
     }
 
     void SetBodyUseGravity(BodyHandle handle, bool useGravity) override {
-        Body& body = bodies_[handle - 1];
+        Body& body = bodies_[handle];
         body.useGravity = useGravity;
         ApplyGravity(body);
     }
 
     void SetBodyPose(BodyHandle handle, const Pose& pose) override {
-        Body& body = bodies_[handle - 1];
+        Body& body = bodies_[handle];
         const btTransform t = ToBt(pose);
         if (body.kinematic) {
             // Bullet derives a kinematic body's velocity from the interpolation transform to this
@@ -209,11 +200,11 @@ public:
             body.rigid->setCenterOfMassTransform(t);
         }
         world_.updateSingleAabb(body.rigid.get());
-        PlaceTriggers(body);
+        books_.PlaceTriggers(world_, body);
     }
 
     void SetBodyVelocity(BodyHandle handle, Vec3 velocity, Vec3 angularVelocity) override {
-        Body& body = bodies_[handle - 1];
+        Body& body = bodies_[handle];
         if (body.kinematic) {
             return;
         }
@@ -222,7 +213,7 @@ public:
     }
 
     BodyState GetBody(BodyHandle handle) const override {
-        const Body& body = bodies_[handle - 1];
+        const Body& body = bodies_[handle];
         BodyState state;
         state.pose = FromBt(body.rigid->getWorldTransform());
         if (!body.kinematic) {
@@ -233,14 +224,12 @@ public:
     }
 
     ColliderHandle CreateCollider(const ColliderDesc& desc) override {
-        const ColliderHandle handle = Allocate(colliders_, freeColliders_);
-        Collider& c = colliders_[handle - 1];
-        c = Collider{};
-        c.used = true;
+        const ColliderHandle handle = colliders_.Add(Collider{});
+        Collider& c = colliders_[handle];
         c.desc = desc;
         c.shape = MakeShape(desc.shape);
         if (desc.body != kNoHandle && !desc.trigger) {
-            Body& body = bodies_[desc.body - 1];
+            Body& body = bodies_[desc.body];
             c.child = body.compound->getNumChildShapes();
             body.compound->addChildShape(ToBt(desc.pose), c.shape.get());
             body.solids.push_back(handle);
@@ -267,7 +256,7 @@ public:
         c.object->setUserIndex3(ObjectFlags(c));
         c.object->setFriction(kFriction);
         if (desc.body != kNoHandle) {
-            Body& body = bodies_[desc.body - 1];
+            Body& body = bodies_[desc.body];
             body.triggers.push_back(handle);
             ShapesChanged(body);
             Place(*c.object, body.rigid->getWorldTransform() * ToBt(desc.pose));
@@ -279,40 +268,39 @@ public:
     }
 
     void DestroyCollider(ColliderHandle handle) override {
-        Collider& c = colliders_[handle - 1];
+        Collider& c = colliders_[handle];
         if (c.object) {
             world_.removeCollisionObject(c.object.get());
             if (c.desc.body != kNoHandle) {
-                Body& body = bodies_[c.desc.body - 1];
+                Body& body = bodies_[c.desc.body];
                 std::erase(body.triggers, handle);
                 ShapesChanged(body);
             }
         } else {
-            Body& body = bodies_[c.desc.body - 1];
+            Body& body = bodies_[c.desc.body];
             // The compound moves its last child into the freed slot; mirror that.
             body.compound->removeChildShapeByIndex(c.child);
             body.compound->recalculateLocalAabb();
             const ColliderHandle moved = body.solids.back();
             body.solids[static_cast<std::size_t>(c.child)] = moved;
-            colliders_[moved - 1].child = c.child;
+            colliders_[moved].child = c.child;
             body.solids.pop_back();
             ShapesChanged(body);
         }
-        c = Collider{};
-        freeColliders_.push_back(handle);
+        colliders_.Remove(handle);
         std::erase_if(contacts_,
                       [handle](const Contact& k) { return k.a == handle || k.b == handle; });
     }
 
     void SetColliderPose(ColliderHandle handle, const Pose& pose) override {
-        Collider& c = colliders_[handle - 1];
+        Collider& c = colliders_[handle];
         c.desc.pose = pose;
         if (c.desc.body == kNoHandle) {
             Place(*c.object, ToBt(pose));
             world_.updateSingleAabb(c.object.get());
             return;
         }
-        Body& body = bodies_[c.desc.body - 1];
+        Body& body = bodies_[c.desc.body];
         if (c.object) {
             Place(*c.object, body.rigid->getWorldTransform() * ToBt(pose));
             world_.updateSingleAabb(c.object.get());
@@ -323,34 +311,31 @@ public:
     }
 
     void Step(float dt) override {
-        for (Body& body : bodies_) {
-            if (body.used) {
-                body.start = body.rigid->getWorldTransform();
-            }
-        }
+        bodies_.ForEach(
+            [](BodyHandle, Body& body) { body.start = body.rigid->getWorldTransform(); });
         world_.stepSimulation(dt, 0, dt);
-        for (Body& body : bodies_) {
-            if (body.used && !body.kinematic) {
-                PlaceTriggers(body);
+        bodies_.ForEach([this](BodyHandle, Body& body) {
+            if (!body.kinematic) {
+                books_.PlaceTriggers(world_, body);
             }
-        }
+        });
         contacts_.clear();
         ReadManifolds();
-        for (std::size_t i = 0; i < bodies_.size(); ++i) {
-            if (bodies_[i].used && !bodies_[i].kinematic) {
-                Sweep(static_cast<BodyHandle>(i + 1));
+        bodies_.ForEach([this](BodyHandle handle, Body& body) {
+            if (!body.kinematic) {
+                sweeper_.Sweep(handle, contacts_);
             }
-        }
+        });
         for (Contact& k : contacts_) {
-            if (k.a > k.b) {
+            if (HandleBefore(k.b, k.a)) {
                 std::swap(k.a, k.b);
                 k.normal = -k.normal;
             }
         }
-        std::stable_sort(contacts_.begin(), contacts_.end(),
-                         [](const Contact& x, const Contact& y) {
-                             return std::pair(x.a, x.b) < std::pair(y.a, y.b);
-                         });
+        std::stable_sort(
+            contacts_.begin(), contacts_.end(), [](const Contact& x, const Contact& y) {
+                return HandleBefore(x.a, y.a) || (x.a == y.a && HandleBefore(x.b, y.b));
+            });
         contacts_.erase(std::unique(contacts_.begin(), contacts_.end(),
                                     [](const Contact& x, const Contact& y) {
                                         return x.a == y.a && x.b == y.b;
@@ -369,7 +354,7 @@ public:
         auto test = [&](ColliderHandle handle, const btTransform& pose) {
             const float reach = best ? best->distance : maxDistance;
             const auto touch =
-                RayShape(origin, direction, reach, colliders_[handle - 1].desc.shape, FromBt(pose));
+                RayShape(origin, direction, reach, colliders_[handle].desc.shape, FromBt(pose));
             if (touch && (!best || touch->distance < best->distance)) {
                 best = RayHit{handle, origin + direction * touch->distance, touch->normal,
                               touch->distance};
@@ -384,105 +369,16 @@ public:
                      object->getWorldTransform());
                 continue;
             }
-            const Body& body = bodies_[static_cast<std::size_t>(object->getUserIndex2()) - 1];
+            const Body& body = bodies_[static_cast<BodyHandle>(object->getUserIndex2())];
             for (ColliderHandle h : body.solids) {
                 test(h, object->getWorldTransform() *
-                            body.compound->getChildTransform(colliders_[h - 1].child));
+                            body.compound->getChildTransform(colliders_[h].child));
             }
         }
         return best;
     }
 
 private:
-    struct Body {
-        bool used = false;
-        float mass = 1.0f;
-        bool kinematic = false;
-        bool useGravity = true;
-        std::unique_ptr<btCompoundShape> compound;
-        std::unique_ptr<btRigidBody> rigid;
-        std::vector<ColliderHandle> solids;    // by compound child index
-        std::vector<ColliderHandle> triggers;  // objects that follow the body
-        btTransform start = btTransform::getIdentity();
-        float smallestExtent = 0;  // of all its colliders: what the sweep is measured against
-    };
-
-    struct Collider {
-        bool used = false;
-        ColliderDesc desc;
-        std::unique_ptr<btConvexShape> shape;
-        std::unique_ptr<btCollisionObject> object;  // static colliders and a body's triggers
-        int child = -1;                             // a body's solid colliders
-    };
-
-    struct SweepHit {
-        Contact contact;
-        btScalar fraction = 1;
-        bool blocks = false;  // a solid that stops the swept solid collider
-    };
-
-    // Collects what one collider of a moving body meets along its sweep: trigger pairs, and for a
-    // solid collider the solids that it runs into.
-    struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
-        SweepCollector(const BulletBackend& owner, BodyHandle body, ColliderHandle swept,
-                       bool sweptTrigger, bool blocking, btVector3 motion)
-            : owner_(owner),
-              body_(body),
-              swept_(swept),
-              sweptTrigger_(sweptTrigger),
-              blocking_(blocking),
-              motion_(motion) {}
-
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (object->getUserIndex2() == static_cast<int>(body_)) {
-                return false;
-            }
-            return sweptTrigger_ || (object->getUserIndex3() & kFlagTrigger) != 0 ||
-                   (blocking_ && object->hasContactResponse());
-        }
-
-        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
-            const btCollisionObject& object = *result.m_hitCollisionObject;
-            const int child =
-                result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-            SweepHit hit;
-            // The sweep reports world-space values in its "local" fields; the normal leaves the
-            // object hit.
-            hit.contact = {swept_, owner_.ColliderOf(object, child), FromBt(result.m_hitPointLocal),
-                           FromBt(result.m_hitNormalLocal)};
-            hit.fraction = result.m_hitFraction;
-            hit.blocks = !sweptTrigger_ && (object.getUserIndex3() & kFlagTrigger) == 0;
-            // A solid only blocks motion into it; sliding along a resting contact goes on.
-            if (hit.blocks && result.m_hitNormalLocal.dot(motion_) >= -1e-4f * motion_.length()) {
-                return m_closestHitFraction;
-            }
-            if (hit.contact.b != kNoHandle) {
-                hits.push_back(hit);
-            }
-            // Leaving the closest fraction at 1 keeps every object along the path coming.
-            return m_closestHitFraction;
-        }
-
-        std::vector<SweepHit> hits;
-
-    private:
-        const BulletBackend& owner_;
-        BodyHandle body_;
-        ColliderHandle swept_;
-        bool sweptTrigger_;
-        bool blocking_;
-        btVector3 motion_;
-    };
-
-    struct Candidates final : btBroadphaseAabbCallback {
-        bool process(const btBroadphaseProxy* proxy) override {
-            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            return true;
-        }
-        std::vector<const btCollisionObject*> objects;
-    };
-
     // Every object whose bounds the ray crosses; the exact tests come after.
     struct RayCandidates final : btBroadphaseRayCallback {
         void Reset(const btVector3& from, const btVector3& to) {
@@ -502,20 +398,9 @@ private:
         std::vector<const btCollisionObject*> objects;
     };
 
-    template <typename T, typename H>
-    static H Allocate(std::vector<T>& slots, std::vector<H>& free) {
-        if (!free.empty()) {
-            const H handle = free.back();
-            free.pop_back();
-            return handle;
-        }
-        slots.emplace_back();
-        return static_cast<H>(slots.size());
-    }
-
     int ObjectFlags(const Collider& c) const {
         int flags = c.desc.trigger ? kFlagTrigger : 0;
-        if (c.desc.body != kNoHandle && !bodies_[c.desc.body - 1].kinematic) {
+        if (c.desc.body != kNoHandle && !bodies_[c.desc.body].kinematic) {
             flags |= kFlagDynamic;
         }
         return flags;
@@ -571,7 +456,7 @@ private:
     void ShapesChanged(Body& body) {
         body.smallestExtent = 0;
         auto consider = [&](ColliderHandle h) {
-            const float e = SmallestExtent(colliders_[h - 1].desc.shape);
+            const float e = SmallestExtent(colliders_[h].desc.shape);
             body.smallestExtent = body.smallestExtent == 0 ? e : std::min(body.smallestExtent, e);
         };
         std::for_each(body.solids.begin(), body.solids.end(), consider);
@@ -582,7 +467,7 @@ private:
         if (body.solids.size() == 1) {
             const btTransform& local = body.compound->getChildTransform(0);
             if (local.getOrigin().length2() < 1e-12f && local.getRotation().getW() > 1 - 1e-6f) {
-                shape = colliders_[body.solids.front() - 1].shape.get();
+                shape = colliders_[body.solids.front()].shape.get();
             }
         }
         if (body.rigid->getCollisionShape() != shape) {
@@ -595,32 +480,6 @@ private:
         }
         UpdateMass(body);
         world_.updateSingleAabb(body.rigid.get());
-    }
-
-    // A moving object's bounds cover its interpolation transform too; both are kept the same so
-    // that the bounds are the object's own.
-    static void Place(btCollisionObject& object, const btTransform& pose) {
-        object.setWorldTransform(pose);
-        object.setInterpolationWorldTransform(pose);
-    }
-
-    void PlaceTriggers(const Body& body) {
-        for (ColliderHandle h : body.triggers) {
-            Collider& c = colliders_[h - 1];
-            Place(*c.object, body.rigid->getWorldTransform() * ToBt(c.desc.pose));
-            world_.updateSingleAabb(c.object.get());
-        }
-    }
-
-    ColliderHandle ColliderOf(const btCollisionObject& object, int child) const {
-        if (object.getUserIndex() != 0) {
-            return static_cast<ColliderHandle>(object.getUserIndex());
-        }
-        const Body& body = bodies_[static_cast<std::size_t>(object.getUserIndex2()) - 1];
-        if (child >= 0 && static_cast<std::size_t>(child) < body.solids.size()) {
-            return body.solids[static_cast<std::size_t>(child)];
-        }
-        return body.solids.size() == 1 ? body.solids.front() : kNoHandle;
     }
 
     void ReadManifolds() {
@@ -636,132 +495,12 @@ private:
                 if (point.getDistance() > slop) {
                     continue;
                 }
-                const ColliderHandle a = ColliderOf(o0, point.m_index0);
-                const ColliderHandle b = ColliderOf(o1, point.m_index1);
+                const ColliderHandle a = books_.ColliderOf(o0, point.m_index0);
+                const ColliderHandle b = books_.ColliderOf(o1, point.m_index1);
                 if (a != kNoHandle && b != kNoHandle) {
                     contacts_.push_back({a, b, FromBt(point.getPositionWorldOnB()),
                                          FromBt(point.m_normalWorldOnB)});
                 }
-            }
-        }
-    }
-
-    // Casts each collider of a dynamic body from where the step began to where it ended. Solids
-    // that the body runs into stop it at the first touch (the next step's contact then responds);
-    // every trigger pair met before that point counts as a contact of this step.
-    void Sweep(BodyHandle handle) {
-        Body& body = bodies_[handle - 1];
-        const btVector3 motion =
-            body.rigid->getWorldTransform().getOrigin() - body.start.getOrigin();
-        const btScalar distance = motion.length();
-        if (body.smallestExtent <= 0 || distance < kSweepFromExtent * body.smallestExtent) {
-            return;
-        }
-        hits_.clear();
-        const bool fast = distance > body.smallestExtent;
-        for (ColliderHandle h : body.solids) {
-            const btTransform local = body.compound->getChildTransform(colliders_[h - 1].child);
-            SweepCollider(handle, h, body.start * local, body.rigid->getWorldTransform() * local,
-                          fast);
-        }
-        btScalar stop = 1;
-        if (fast) {
-            for (const SweepHit& hit : hits_) {
-                if (hit.blocks) {
-                    stop = std::min(stop, hit.fraction);
-                }
-            }
-        }
-        if (stop < 1) {
-            // Stopped a little into the solid: Bullet makes no contact for shapes that only just
-            // touch, and the next step's contact is what takes the speed out.
-            stop = std::min<btScalar>(1, stop + kStopInside / distance);
-            btTransform clamped = body.rigid->getWorldTransform();
-            clamped.setOrigin(body.start.getOrigin() + motion * stop);
-            body.rigid->setCenterOfMassTransform(clamped);
-            world_.updateSingleAabb(body.rigid.get());
-            PlaceTriggers(body);
-        }
-        const std::size_t solidHits = hits_.size();
-        for (ColliderHandle h : body.triggers) {
-            const btTransform local = ToBt(colliders_[h - 1].desc.pose);
-            SweepCollider(handle, h, body.start * local, body.rigid->getWorldTransform() * local,
-                          false);
-        }
-        for (std::size_t i = 0; i < hits_.size(); ++i) {
-            const SweepHit& hit = hits_[i];
-            if (!hit.blocks && (i >= solidHits || hit.fraction <= stop)) {
-                contacts_.push_back(hit.contact);
-            }
-        }
-    }
-
-    // Balls take the closed-form sphere sweep against candidates from the broadphase; other shapes
-    // take Bullet's convex cast, which is slower but general.
-    void SweepCollider(BodyHandle body, ColliderHandle handle, const btTransform& from,
-                       const btTransform& to, bool blocking) {
-        const Collider& c = colliders_[handle - 1];
-        const btVector3 motion = to.getOrigin() - from.getOrigin();
-        if (c.desc.shape.type != ShapeType::Sphere) {
-            SweepCollector collector(*this, body, handle, c.desc.trigger, blocking, motion);
-            world_.convexSweepTest(c.shape.get(), from, to, collector);
-            hits_.insert(hits_.end(), collector.hits.begin(), collector.hits.end());
-            return;
-        }
-        const float r = c.desc.shape.radius;
-        const btVector3 grow(r, r, r);
-        btVector3 low = from.getOrigin();
-        btVector3 high = low;
-        low.setMin(to.getOrigin());
-        high.setMax(to.getOrigin());
-        low -= grow;
-        high += grow;
-        candidates_.objects.clear();
-        broadphase_.aabbTest(low, high, candidates_);
-        const Vec3 p0 = FromBt(from.getOrigin());
-        const Vec3 p1 = FromBt(to.getOrigin());
-        for (const btCollisionObject* object : candidates_.objects) {
-            const int flags = object->getUserIndex3();
-            const bool otherTrigger = (flags & kFlagTrigger) != 0;
-            // Solid against solid matters only to stop a body that moves farther than its size in
-            // a step; slower ones are the contact solver's.
-            if (object->getUserIndex2() == static_cast<int>(body) ||
-                (!c.desc.trigger && !otherTrigger &&
-                 (!blocking || !object->hasContactResponse()))) {
-                continue;
-            }
-            const btBroadphaseProxy* bounds = object->getBroadphaseHandle();
-            if (bounds->m_aabbMin.x() > high.x() || bounds->m_aabbMax.x() < low.x() ||
-                bounds->m_aabbMin.y() > high.y() || bounds->m_aabbMax.y() < low.y() ||
-                bounds->m_aabbMin.z() > high.z() || bounds->m_aabbMax.z() < low.z()) {
-                continue;
-            }
-            auto test = [&](ColliderHandle other, const btTransform& pose) {
-                const auto touch =
-                    SweepSphere(p0, p1, r, colliders_[other - 1].desc.shape, FromBt(pose));
-                if (!touch) {
-                    return;
-                }
-                SweepHit hit;
-                hit.contact = {handle, other, touch->point, touch->normal};
-                hit.fraction = touch->time;
-                hit.blocks = !c.desc.trigger && !otherTrigger;
-                // A solid only blocks motion into it; sliding along a resting contact goes on.
-                if (hit.blocks && glm::dot(touch->normal, FromBt(motion)) >=
-                                      -1e-4f * static_cast<float>(motion.length())) {
-                    return;
-                }
-                hits_.push_back(hit);
-            };
-            if (object->getUserIndex() != 0) {
-                test(static_cast<ColliderHandle>(object->getUserIndex()),
-                     object->getWorldTransform());
-                continue;
-            }
-            const Body& other = bodies_[static_cast<std::size_t>(object->getUserIndex2()) - 1];
-            for (ColliderHandle h : other.solids) {
-                test(h, object->getWorldTransform() *
-                            other.compound->getChildTransform(colliders_[h - 1].child));
             }
         }
     }
@@ -775,13 +514,11 @@ private:
     PairFilter filter_;
     DynamicsWorld world_;
 
-    std::vector<Body> bodies_;
-    std::vector<BodyHandle> freeBodies_;
-    std::vector<Collider> colliders_;
-    std::vector<ColliderHandle> freeColliders_;
+    bullet::Books books_;
+    SlotTable<Body>& bodies_ = books_.bodies;
+    SlotTable<Collider>& colliders_ = books_.colliders;
+    bullet::Sweeper sweeper_{books_, world_};
     std::vector<Contact> contacts_;
-    std::vector<SweepHit> hits_;
-    Candidates candidates_;
     mutable RayCandidates rayCandidates_;
 };
 

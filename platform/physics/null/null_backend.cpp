@@ -4,6 +4,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/physics/gravity.h"
+#include "platform/physics/slot_table.h"
+
 namespace engine::physics {
 namespace {
 
@@ -15,22 +18,18 @@ public:
 
     BodyHandle CreateBody(const BodyDesc& desc) override {
         Body body;
-        body.used = true;
         body.kinematic = desc.kinematic;
         body.useGravity = desc.useGravity;
         body.state.pose = desc.pose;
-        return Store(bodies_, freeBodies_, body);
+        return bodies_.Add(body);
     }
 
-    void DestroyBody(BodyHandle body) override {
-        bodies_[body - 1] = Body{};
-        freeBodies_.push_back(body);
-    }
+    void DestroyBody(BodyHandle body) override { bodies_.Remove(body); }
 
-    void SetBodyMass(BodyHandle, float) override {}
+    void SetBodyMass(BodyHandle body, float) override { bodies_.CheckLive(body); }
 
     void SetBodyKinematic(BodyHandle handle, bool kinematic) override {
-        Body& body = bodies_[handle - 1];
+        Body& body = bodies_[handle];
         if (body.kinematic != kinematic) {
             body.kinematic = kinematic;
             body.state.velocity = Vec3(0.0f);
@@ -39,38 +38,35 @@ public:
     }
 
     void SetBodyUseGravity(BodyHandle body, bool useGravity) override {
-        bodies_[body - 1].useGravity = useGravity;
+        bodies_[body].useGravity = useGravity;
     }
 
     void SetBodyPose(BodyHandle body, const Pose& pose) override {
-        bodies_[body - 1].state.pose = pose;
+        bodies_[body].state.pose = pose;
     }
 
     void SetBodyVelocity(BodyHandle handle, Vec3 velocity, Vec3 angularVelocity) override {
-        Body& body = bodies_[handle - 1];
+        Body& body = bodies_[handle];
         if (!body.kinematic) {
             body.state.velocity = velocity;
             body.state.angularVelocity = angularVelocity;
         }
     }
 
-    BodyState GetBody(BodyHandle body) const override { return bodies_[body - 1].state; }
+    BodyState GetBody(BodyHandle body) const override { return bodies_[body].state; }
 
-    ColliderHandle CreateCollider(const ColliderDesc&) override {
-        return Store(colliders_, freeColliders_, true);
+    ColliderHandle CreateCollider(const ColliderDesc&) override { return colliders_.Add(true); }
+
+    void DestroyCollider(ColliderHandle collider) override { colliders_.Remove(collider); }
+
+    void SetColliderPose(ColliderHandle collider, const Pose&) override {
+        colliders_.CheckLive(collider);
     }
-
-    void DestroyCollider(ColliderHandle collider) override {
-        colliders_[collider - 1] = false;
-        freeColliders_.push_back(collider);
-    }
-
-    void SetColliderPose(ColliderHandle, const Pose&) override {}
 
     void Step(float dt) override {
-        for (Body& body : bodies_) {
-            if (!body.used || body.kinematic) {
-                continue;
+        bodies_.ForEach([&](BodyHandle, Body& body) {
+            if (body.kinematic) {
+                return;
             }
             BodyState& s = body.state;
             if (body.useGravity) {
@@ -84,7 +80,7 @@ public:
                 s.pose.rotation = glm::normalize(
                     glm::angleAxis(angle, glm::normalize(s.angularVelocity)) * s.pose.rotation);
             }
-        }
+        });
     }
 
     const std::vector<Contact>& Contacts() const override { return contacts_; }
@@ -93,29 +89,14 @@ public:
 
 private:
     struct Body {
-        bool used = false;
         bool kinematic = false;
         bool useGravity = true;
         BodyState state;
     };
 
-    template <typename T>
-    static std::uint32_t Store(std::vector<T>& slots, std::vector<std::uint32_t>& free, T value) {
-        if (!free.empty()) {
-            const std::uint32_t handle = free.back();
-            free.pop_back();
-            slots[handle - 1] = value;
-            return handle;
-        }
-        slots.push_back(value);
-        return static_cast<std::uint32_t>(slots.size());
-    }
-
-    Vec3 gravity_{0.0f, -11.8f, 0.0f};
-    std::vector<Body> bodies_;
-    std::vector<std::uint32_t> freeBodies_;
-    std::vector<bool> colliders_;
-    std::vector<std::uint32_t> freeColliders_;
+    Vec3 gravity_ = DefaultGravity();
+    SlotTable<Body> bodies_{"body"};
+    SlotTable<bool> colliders_{"collider"};
     std::vector<Contact> contacts_;
 };
 

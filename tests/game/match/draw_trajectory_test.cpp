@@ -8,6 +8,7 @@
 
 #include "platform/core/statics.h"
 #include "platform/core/world.h"
+#include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/physics.h"
 #include "platform/render/line_renderer.h"
 
@@ -52,7 +53,7 @@ class PreviewTest : public testing::TestWithParam<PreviewKind> {
 protected:
     void SetUp() override {
         engine::Statics::ResetAll();
-        world_.AddSystem<engine::PhysicsWorld>();
+        world_.AddSystem<engine::PhysicsWorld>(engine::physics::MakeBulletBackend());
         // Gravity unlike the constant the soccer and throw previews assume, so that it shows.
         engine::Physics::SetGravity({0, -9.0f, 0});
         ball_ = &world_.CreateObject("Ball");
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Previews, PreviewTest, testing::ValuesIn(Kinds()),
 TEST(Preview, DepthFactorZeroDrawsNoDepthAndTheNewestPreviewIsIns) {
     engine::Statics::ResetAll();
     engine::World world;
-    world.AddSystem<engine::PhysicsWorld>();
+    world.AddSystem<engine::PhysicsWorld>(engine::physics::MakeBulletBackend());
     engine::Rigidbody& body = world.CreateObject("Ball").AddComponent<engine::Rigidbody>();
     engine::SceneObject& first = world.CreateObject("First");
     first.AddComponent<DrawTrajectory>();

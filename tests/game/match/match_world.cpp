@@ -1,5 +1,6 @@
 #include "tests/game/match/match_world.h"
 
+#include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/storage/data_folder.h"
 
@@ -20,7 +21,7 @@ void RegisterAllTypes() {
 }
 
 MatchWorld::MatchWorld()
-    : physics((engine::Statics::ResetAll(), world.AddSystem<engine::PhysicsWorld>())),
+    : physics((engine::Statics::ResetAll(), world.AddSystem<engine::PhysicsWorld>(engine::physics::MakeBulletBackend()))),
       input(world.AddSystem<engine::InputSystem>()),
       files(std::make_shared<engine::storage::MemoryFileStore>()) {
     world.AddSystem<engine::AnimationSystem>();

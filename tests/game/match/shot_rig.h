@@ -17,6 +17,7 @@
 #include "platform/core/template.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_system.h"
 #include "platform/tween/tween_system.h"
@@ -37,7 +38,7 @@ public:
         engine::RegisterWidgetTypes();
         RegisterMatchTypes();
         world = std::make_unique<engine::World>();
-        world->AddSystem<engine::PhysicsWorld>();
+        world->AddSystem<engine::PhysicsWorld>(engine::physics::MakeBulletBackend());
         world->AddSystem<engine::TweenSystem>();
         input = &world->AddSystem<engine::InputSystem>();
         input->SetColliderPicker([this](engine::Vec2) { return Ball(); });

@@ -9,6 +9,7 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
@@ -25,7 +26,7 @@ public:
 // A main camera ten metres behind a ball, and a trigger volume between the two on the left.
 struct PickingWorld {
     World world;
-    PhysicsWorld& physics = world.AddSystem<PhysicsWorld>();
+    PhysicsWorld& physics = world.AddSystem<PhysicsWorld>(engine::physics::MakeBulletBackend());
     InputSystem& input = world.AddSystem<InputSystem>();
     Camera* camera = nullptr;
     std::vector<std::string> log;

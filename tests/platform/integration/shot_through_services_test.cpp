@@ -15,6 +15,7 @@
 #include "platform/input/input.h"
 #include "platform/input/picking/collider_picking.h"
 #include "platform/input/script.h"
+#include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -61,7 +62,7 @@ protected:
         TypeRegistry::Register<Listener>("Listener")
             .Operation("EventThrowBall", &Listener::EventThrowBall)
             .Operation("Step", &Listener::Step);
-        world.AddSystem<PhysicsWorld>();
+        world.AddSystem<PhysicsWorld>(engine::physics::MakeBulletBackend());
         world.AddSystem<TweenSystem>();
         AnimationSystem::Of(world);
         input = &world.AddSystem<InputSystem>();
