@@ -70,7 +70,8 @@ std::unique_ptr<Presentation> Presentation::Open(const Options& options, std::st
     presentation->scriptedClock_ =
         options.headless || !options.script.empty() || !options.record.empty();
     if (options.headless && options.screenshot.empty()) {
-        presentation->renderer_ = std::make_unique<engine::NullRenderer>();
+        presentation->renderer_ =
+            std::make_unique<engine::NullRenderer>(engine::NullRenderer::Frames::None);
         return presentation;
     }
 

@@ -4,7 +4,9 @@ namespace engine {
 
 void NullRenderer::Draw(const RenderFrame& frame) {
     ++framesDrawn_;
-    lastFrame_ = frame;
+    if (keepsFrames_) {
+        lastFrame_ = frame;
+    }
 }
 
 std::optional<Image> NullRenderer::Capture(std::string& error) {

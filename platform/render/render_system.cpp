@@ -40,7 +40,9 @@ void BuildSceneFrame(RenderFrame& frame) {
 RenderSystem::RenderSystem(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {}
 
 void RenderSystem::Render() {
-    BuildSceneFrame(frame_);
+    if (renderer_->wantsFrames()) {
+        BuildSceneFrame(frame_);
+    }
     renderer_->Draw(frame_);
 }
 

@@ -13,7 +13,8 @@ namespace engine {
 // points or more; then the frame sources' items (see frame_sources.h).
 void BuildSceneFrame(RenderFrame& frame);
 
-// The last step of every frame: builds the frame from the scene and hands it to the backend.
+// The last step of every frame: builds the frame from the scene and hands it to the backend (an
+// empty one to a backend that wants no frames).
 //   world.AddSystem<RenderSystem>(std::make_unique<NullRenderer>());
 class RenderSystem : public System {
 public:
@@ -22,7 +23,7 @@ public:
     void Render() override;
 
     Renderer& renderer() const { return *renderer_; }
-    // The frame drawn last (empty before the first).
+    // The frame drawn last (empty before the first, and always for a renderer that wants none).
     const RenderFrame& frame() const { return frame_; }
 
 private:

@@ -28,6 +28,10 @@ public:
 
     // A short name for logs and messages ("null", "gl").
     virtual std::string name() const = 0;
+
+    // False for a backend that neither shows nor keeps what it is given: RenderSystem then builds
+    // nothing and hands it an empty frame, which saves a headless run the whole frame.
+    virtual bool wantsFrames() const { return true; }
 };
 
 // What a backend factory gives: a renderer, or the reason there is none.

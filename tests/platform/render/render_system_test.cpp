@@ -161,5 +161,21 @@ TEST_F(RenderSystemTest, TemplatesSetRenderFields) {
     EXPECT_NE(error.find("Cone"), std::string::npos) << error;
 }
 
+// A headless run counts frames and builds none: no frame source is asked for anything.
+TEST(RenderSystemWithoutFrames, CountsFramesAndBuildsNothing) {
+    Statics::ResetAll();
+    World world;
+    auto& system =
+        world.AddSystem<RenderSystem>(std::make_unique<NullRenderer>(NullRenderer::Frames::None));
+    int asked = 0;
+    const int source = FrameSources::Add(0, [&](RenderFrame&) { ++asked; });
+    world.CreateObject("Ball").AddComponent<MeshRenderer>();
+    world.RunFrames(3);
+    FrameSources::Remove(source);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(static_cast<NullRenderer&>(system.renderer()).framesDrawn(), 3);
+    EXPECT_TRUE(system.frame().meshes.empty());
+}
+
 }  // namespace
 }  // namespace engine
