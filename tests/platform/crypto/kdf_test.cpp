@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "platform/crypto/crypto_error.h"
 
@@ -38,6 +39,30 @@ TEST(Pbkdf2HmacSha1, MeetsThePublishedKnownAnswers) {
         EXPECT_EQ(ToHex(Pbkdf2HmacSha1(Bytes(c.password), Bytes(c.salt), c.iterations, c.length)),
                   c.keyHex)
             << c.password << " / " << c.iterations;
+    }
+}
+
+// OpenSSL's own PBKDF2 as the judge where the published answers do not reach: pass phrases longer
+// than a hash block (hashed first), empty salts, keys of several blocks with a short last one.
+TEST(Pbkdf2HmacSha1, AgreesWithOpenSslOnLongPassphrasesAndKeys) {
+    const std::vector<std::pair<std::string, std::string>> inputs = {
+        {std::string(64, 'p'), "salt"},
+        {std::string(65, 'p'), "salt"},
+        {std::string(200, 'q'), ""},
+        {"Tovi5086", std::string(32, '\x07')},
+    };
+    for (const auto& [password, salt] : inputs) {
+        for (const std::size_t length : {1u, 20u, 32u, 61u}) {
+            std::vector<std::uint8_t> expected(length);
+            ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()),
+                                             reinterpret_cast<const unsigned char*>(salt.data()),
+                                             static_cast<int>(salt.size()), 3,
+                                             static_cast<int>(length), expected.data()),
+                      1);
+            EXPECT_EQ(ToHex(Pbkdf2HmacSha1(Bytes(password), Bytes(salt), 3, length)),
+                      ToHex(expected))
+                << password.size() << "-byte pass phrase, " << length << "-byte key";
+        }
     }
 }
 
