@@ -26,6 +26,7 @@
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
@@ -242,7 +243,7 @@ int main(int argc, char** argv) {
     }
     Counts counts;
     World world;
-    world.AddSystem<PhysicsWorld>().SetGravity({0.0f, -kGravity, 0.0f});
+    world.AddSystem<PhysicsWorld>(physics::MakeBulletBackend()).SetGravity({0.0f, -kGravity, 0.0f});
     if (!options->empty) {
         auto& workload = world.CreateObject("Workload").AddComponent<Workload>();
         workload.counts = &counts;
