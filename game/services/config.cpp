@@ -8,6 +8,7 @@
 #include "platform/sdk/sdk.h"
 
 #include "game/data/event_manager.h"
+#include "game/services/ads.h"
 #include "game/services/build_settings.h"
 
 namespace Corvane {
@@ -87,7 +88,8 @@ void Config::LoadConfigs() {
     bannerEnabled_ = GetConfigValue("banner_enabled", bannerEnabled_);
     cheatEnabled_ = GetConfigValue("cheat_enabled", cheatEnabled_);
     EventManager::Annouce(EventType::ConfigsLoaded);
-    // Advertising would start here; the game has no advertising controller yet.
+    if (Ads* ads = Ads::Instance())
+        ads->Init();
 }
 
 std::string Config::GetConfigValue(std::string_view key, const std::string& current) const {

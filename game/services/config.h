@@ -29,9 +29,9 @@ public:
     static bool CheatEnabled() { return cheatEnabled_; }
     static bool BannerEnabled() { return bannerEnabled_; }
 
-    // Reads the settings from the second analytics service's remote store, then announces
-    // ConfigsLoaded on the event bus. The per-frame step calls it in place of finishing without
-    // remote values, so that a tester's remote-config.json takes effect.
+    // Reads the settings from the second analytics service's remote store, announces
+    // ConfigsLoaded on the event bus and starts advertising. The per-frame step calls it in place
+    // of finishing without remote values, so that a tester's remote-config.json takes effect.
     void LoadConfigs();
 
     State state() const { return _state; }

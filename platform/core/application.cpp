@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 struct State {
     int targetFrameRate = -1;
+    bool internetReachable = true;
     std::string persistentDataPath;
 };
 State& TheState() {
@@ -52,6 +53,13 @@ int Application::targetFrameRate() {
 }
 void Application::SetTargetFrameRate(int framesPerSecond) {
     TheState().targetFrameRate = framesPerSecond;
+}
+
+bool Application::internetReachable() {
+    return TheState().internetReachable;
+}
+void Application::SetInternetReachable(bool reachable) {
+    TheState().internetReachable = reachable;
 }
 
 const std::string& Application::persistentDataPath() {

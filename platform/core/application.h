@@ -29,6 +29,11 @@ public:
     static int targetFrameRate();
     static void SetTargetFrameRate(int framesPerSecond);
 
+    // Whether the device can reach the internet. Reachable unless a backend that knows better (the
+    // desktop's simulated ad network) says otherwise.
+    static bool internetReachable();
+    static void SetInternetReachable(bool reachable);
+
     // The folder for the player's files; the program sets it at start-up.
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(std::string path);

@@ -97,6 +97,88 @@ void NullAttributionSdk::RequestAdvertisingId(std::function<void(std::string id)
     done(advertisingId);
 }
 
+void NullAdMediationSdk::On(AdEvent event, AdHandler handler) {
+    calls.Add("on " + std::string(ToString(event)));
+    for (auto& [registeredEvent, registeredHandler] : handlers_) {
+        if (registeredEvent == event) {
+            registeredHandler = std::move(handler);
+            return;
+        }
+    }
+    handlers_.emplace_back(event, std::move(handler));
+    registered_.push_back(event);
+}
+
+std::string NullAdMediationSdk::AdvertiserId() {
+    calls.Add("advertiser id");
+    return advertiserId;
+}
+
+void NullAdMediationSdk::SetUserId(std::string_view userId) {
+    calls.Add("user " + std::string(userId));
+}
+
+void NullAdMediationSdk::Start(std::string_view appKey) {
+    calls.Add("start " + std::string(appKey));
+}
+
+void NullAdMediationSdk::LoadInterstitial() {
+    calls.Add("load interstitial");
+}
+
+void NullAdMediationSdk::ShowInterstitial(std::string_view placement) {
+    calls.Add("show interstitial " + std::string(placement));
+    if (showsThrow)
+        throw std::runtime_error("interstitial show refused");
+}
+
+bool NullAdMediationSdk::IsRewardedVideoAvailable() {
+    if (rewardedVideoAnswers) {
+        if (*rewardedVideoAnswers <= 0)
+            rewardedVideoAvailable = false;
+        else
+            --*rewardedVideoAnswers;
+    }
+    return rewardedVideoAvailable;
+}
+
+void NullAdMediationSdk::ShowRewardedVideo(std::string_view placement) {
+    calls.Add("show rewarded " + std::string(placement));
+    if (showsThrow)
+        throw std::runtime_error("rewarded video show refused");
+}
+
+void NullAdMediationSdk::LoadBanner() {
+    calls.Add("load banner");
+}
+
+void NullAdMediationSdk::DisplayBanner() {
+    calls.Add("display banner");
+    if (showsThrow)
+        throw std::runtime_error("banner display refused");
+}
+
+void NullAdMediationSdk::HideBanner() {
+    calls.Add("hide banner");
+    if (showsThrow)
+        throw std::runtime_error("banner hide refused");
+}
+
+void NullAdMediationSdk::SetPaused(bool paused) {
+    calls.Add(paused ? "pause" : "resume");
+}
+
+void NullAdMediationSdk::Fire(const AdEventInfo& info) {
+    for (const auto& [event, handler] : handlers_) {
+        if (event == info.event && handler) {
+            // A copy: the handler may register again while it runs.
+            const AdHandler call = handler;
+            call(info);
+            return;
+        }
+    }
+}
+
 void NullSocialSdk::Initialize() {
     calls.Add("initialize");
 }

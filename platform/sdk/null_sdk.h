@@ -73,6 +73,45 @@ public:
     CallLog calls;
 };
 
+// Loads nothing and shows nothing: the test says what is ready and delivers the network's events
+// itself with Fire, in whichever frame it likes.
+class NullAdMediationSdk final : public AdMediationSdk {
+public:
+    void On(AdEvent event, AdHandler handler) override;
+    std::string AdvertiserId() override;
+    void SetUserId(std::string_view userId) override;
+    void Start(std::string_view appKey) override;
+    void LoadInterstitial() override;
+    bool IsInterstitialReady() override { return interstitialReady; }
+    void ShowInterstitial(std::string_view placement) override;
+    bool IsRewardedVideoAvailable() override;
+    void ShowRewardedVideo(std::string_view placement) override;
+    void LoadBanner() override;
+    void DisplayBanner() override;
+    void HideBanner() override;
+    void SetPaused(bool paused) override;
+
+    // Calls the handler registered for `info.event`, if any.
+    void Fire(const AdEventInfo& info);
+    void Fire(AdEvent event) { Fire(AdEventInfo{event, {}, {}, false}); }
+    // The events with a handler, in the order they were first registered.
+    const std::vector<AdEvent>& registered() const { return registered_; }
+
+    std::string advertiserId = "null-advertiser-id";
+    bool interstitialReady = false;
+    bool rewardedVideoAvailable = false;
+    // When set, the video is there for this many more questions and then gone (a video that
+    // expires between two looks).
+    std::optional<int> rewardedVideoAnswers;
+    // Shows, and banner displays and hides, raise an error.
+    bool showsThrow = false;
+    CallLog calls;
+
+private:
+    std::vector<std::pair<AdEvent, AdHandler>> handlers_;
+    std::vector<AdEvent> registered_;
+};
+
 class NullSocialSdk final : public SocialSdk {
 public:
     void Initialize() override;

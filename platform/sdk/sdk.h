@@ -1,7 +1,7 @@
 // The outside services the game reports to: an analytics backend, a second analytics service with a
-// remote store of texts, an attribution service and a social service. The game reaches them only
-// through these interfaces; app/ installs the desktop backends, tests and headless runs keep the
-// recording null twins (null_sdk.h).
+// remote store of texts, an attribution service, an ad mediation network and a social service. The
+// game reaches them only through these interfaces; app/ installs the desktop backends, tests and
+// headless runs keep the recording null twins (null_sdk.h).
 #pragma once
 
 #include <functional>
@@ -69,6 +69,79 @@ public:
     virtual void RequestAdvertisingId(std::function<void(std::string id)> done) = 0;
 };
 
+// What the ad mediation network reports. Every event reaches its handler on the main thread, and
+// never inside the call that caused it: at the earliest in the next frame.
+enum class AdEvent {
+    RewardedVideoShowFailed,
+    RewardedVideoOpened,
+    RewardedVideoClosed,
+    RewardedVideoStarted,
+    RewardedVideoEnded,
+    RewardedVideoRewarded,
+    RewardedVideoClicked,
+    RewardedVideoAvailabilityChanged,
+    InterstitialReady,
+    InterstitialLoadFailed,
+    InterstitialOpened,
+    InterstitialClosed,
+    InterstitialShowSucceeded,
+    InterstitialShowFailed,
+    InterstitialClicked,
+    BannerLoaded,
+    BannerLoadFailed,
+    BannerClicked,
+};
+// "interstitial_ready", ...
+std::string_view ToString(AdEvent event);
+
+enum class AdFormat { Interstitial, Rewarded, Banner };
+// "interstitial", "rewarded", "banner"
+std::string_view ToString(AdFormat format);
+AdFormat FormatOf(AdEvent event);
+
+struct AdEventInfo {
+    AdEvent event = AdEvent::InterstitialReady;
+    // The placement the ad was shown under; empty for loads and banners.
+    std::string placement;
+    // Why a load or a show failed; empty otherwise.
+    std::string error;
+    // RewardedVideoAvailabilityChanged: whether a video can be shown now.
+    bool available = false;
+};
+
+using AdHandler = std::function<void(const AdEventInfo& info)>;
+
+// The ad mediation network: one interstitial, one rewarded video and one banner at a time.
+class AdMediationSdk {
+public:
+    virtual ~AdMediationSdk() = default;
+
+    // One handler per event; a later registration replaces the earlier one.
+    virtual void On(AdEvent event, AdHandler handler) = 0;
+
+    // The device's advertiser identifier (possibly empty).
+    virtual std::string AdvertiserId() = 0;
+    virtual void SetUserId(std::string_view userId) = 0;
+    // Rewarded videos start loading by themselves once the network has started.
+    virtual void Start(std::string_view appKey) = 0;
+
+    virtual void LoadInterstitial() = 0;
+    virtual bool IsInterstitialReady() = 0;
+    // May throw.
+    virtual void ShowInterstitial(std::string_view placement) = 0;
+
+    virtual bool IsRewardedVideoAvailable() = 0;
+    virtual void ShowRewardedVideo(std::string_view placement) = 0;
+
+    // A banner as wide as the device, at the bottom of the screen.
+    virtual void LoadBanner() = 0;
+    // Both may throw.
+    virtual void DisplayBanner() = 0;
+    virtual void HideBanner() = 0;
+
+    virtual void SetPaused(bool paused) = 0;
+};
+
 class SocialSdk {
 public:
     virtual ~SocialSdk() = default;
@@ -81,6 +154,7 @@ struct Services {
     std::shared_ptr<DesignAnalytics> design;
     std::shared_ptr<AttributionSdk> attribution;
     std::shared_ptr<SocialSdk> social;
+    std::shared_ptr<AdMediationSdk> ads;
 };
 
 // Installs the services; a missing one becomes its null twin. The statics reset restores the null
@@ -90,5 +164,6 @@ AnalyticsBackend& Analytics();
 DesignAnalytics& Design();
 AttributionSdk& Attribution();
 SocialSdk& Social();
+AdMediationSdk& Ads();
 
 }  // namespace engine::sdk

@@ -9,41 +9,38 @@
 #include <thread>
 
 #include "platform/core/log.h"
+#include "platform/sdk/desktop/desktop_ads.h"
+#include "platform/sdk/desktop/detail/event_log.h"
 #include "platform/storage/files.h"
 #include "platform/storage/json.h"
 #include "platform/storage/settings_store.h"
 
 namespace engine::sdk {
 
+namespace detail {
+
+void EventLog::Write(std::string_view service, std::string_view call,
+                     storage::JsonValue::Object fields) {
+    using storage::JsonValue;
+    JsonValue::Object line{{"service", JsonValue(service)}, {"call", JsonValue(call)}};
+    for (auto& field : fields)
+        line.push_back(std::move(field));
+    const std::string text = storage::ToJson(JsonValue(std::move(line))) + "\n";
+    std::lock_guard guard(mutex_);
+    std::ofstream out(path_, std::ios::app | std::ios::binary);
+    out << text;
+    if (!out && !warned_) {
+        warned_ = true;
+        Log::Warning("cannot write the event log " + path_.string());
+    }
+}
+
+}  // namespace detail
+
 namespace {
 
+using detail::EventLog;
 using storage::JsonValue;
-
-// Appends one line per call; shared by every service, written from the main thread and from the
-// analytics backend's worker.
-class EventLog {
-public:
-    explicit EventLog(std::filesystem::path path) : path_(std::move(path)) {}
-
-    void Write(std::string_view service, std::string_view call, JsonValue::Object fields = {}) {
-        JsonValue::Object line{{"service", JsonValue(service)}, {"call", JsonValue(call)}};
-        for (auto& field : fields)
-            line.push_back(std::move(field));
-        const std::string text = storage::ToJson(JsonValue(std::move(line))) + "\n";
-        std::lock_guard guard(mutex_);
-        std::ofstream out(path_, std::ios::app | std::ios::binary);
-        out << text;
-        if (!out && !warned_) {
-            warned_ = true;
-            Log::Warning("cannot write the event log " + path_.string());
-        }
-    }
-
-private:
-    std::filesystem::path path_;
-    std::mutex mutex_;
-    bool warned_ = false;
-};
 
 JsonValue ToJson(const Parameters& parameters) {
     JsonValue::Object object;
@@ -218,12 +215,13 @@ private:
 
 }  // namespace
 
-Services CreateDesktopServices(const std::filesystem::path& dataFolder) {
+Services CreateDesktopServices(const std::filesystem::path& dataFolder, AdViewer viewer) {
     auto log = std::make_shared<EventLog>(dataFolder / kEventLogFileName);
     return Services{
         std::make_shared<DesktopAnalyticsBackend>(log),
         std::make_shared<DesktopDesignAnalytics>(log, dataFolder / kRemoteConfigFileName),
-        std::make_shared<DesktopAttributionSdk>(log), std::make_shared<DesktopSocialSdk>(log)};
+        std::make_shared<DesktopAttributionSdk>(log), std::make_shared<DesktopSocialSdk>(log),
+        CreateDesktopAdNetwork(log, dataFolder / kAdNetworkFileName, viewer)};
 }
 
 }  // namespace engine::sdk

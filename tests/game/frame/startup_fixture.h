@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         RegisterStartupTypes();
-        engine::sdk::Install({backend, design, attribution, social});
+        engine::sdk::Install({backend, design, attribution, social, ads});
         engine::storage::SetDataFolder(root_ / "data");
         for (const char* scene : {"GameManager", "Gameplay"}) {
             WriteScene(scene, testing_support::ReadFile(std::string(NOUGHTS_SOURCE_DIR) +
@@ -118,6 +118,8 @@ protected:
         std::make_shared<engine::sdk::NullAttributionSdk>();
     std::shared_ptr<engine::sdk::NullSocialSdk> social =
         std::make_shared<engine::sdk::NullSocialSdk>();
+    std::shared_ptr<engine::sdk::NullAdMediationSdk> ads =
+        std::make_shared<engine::sdk::NullAdMediationSdk>();
     std::vector<FrameEvent> events;
 
 private:

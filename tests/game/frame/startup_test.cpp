@@ -60,8 +60,12 @@ TEST_F(StartupTest, BootRunsTheSequenceOpensGameplayAndBuildsTheLevel) {
     EXPECT_FALSE(Manager().enabled());
     EXPECT_TRUE(AnalyticsReadiness::ok());
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+    // Attribution and, once the configuration has loaded, the ad network each give the backend
+    // their identifier.
     EXPECT_THAT(backend->calls.lines(),
-                IsSubsetOf({"check", "collection on", "user null-advertising-id"}));
+                IsSubsetOf({"check", "collection on", "user null-advertising-id",
+                            "user null-advertiser-id"}));
+    EXPECT_THAT(ads->calls.lines(), ::testing::Contains("start 7c2be05a3"));
     EXPECT_THAT(design->calls.lines(), ::testing::Contains("initialize"));
     EXPECT_THAT(social->calls.lines(), ElementsAre("initialize"));
     EXPECT_TRUE(attribution->started.has_value());
@@ -137,10 +141,11 @@ class StartupWithoutAnalytics : public StartupTest,
 TEST_P(StartupWithoutAnalytics, GoesOnWithAWarningAndSendsNoBackendEvents) {
     const Unready& t = GetParam();
     if (t.throws) {
-        engine::sdk::Install({std::make_shared<ThrowingBackend>(), design, attribution, social});
+        engine::sdk::Install(
+            {std::make_shared<ThrowingBackend>(), design, attribution, social, ads});
     } else {
         backend = std::make_shared<engine::sdk::NullAnalyticsBackend>(t.status);
-        engine::sdk::Install({backend, design, attribution, social});
+        engine::sdk::Install({backend, design, attribution, social, ads});
     }
     engine::LogCapture log;
     Analytics::LogEvent("level_start", "level", "1");

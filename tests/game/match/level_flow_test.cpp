@@ -92,7 +92,7 @@ TEST(LevelFlow, ButtonsAndTheRKeyAskTheSceneManagerForTheGameplayScene) {
 class BootedGame : public MatchWorld {
 public:
     BootedGame() {
-        engine::sdk::Install({backend, {}, {}, {}});
+        engine::sdk::Install({backend, {}, {}, {}, {}});
         Corvane::Gameplay::SetLevelBuilder(
             [](const engine::Template& original, engine::Transform& parent, std::string& why) {
                 return match::BuildLevel(original, &parent, why);

@@ -17,7 +17,7 @@ class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Statics::ResetAll();
-        engine::sdk::Install({backend, design, attribution, social});
+        engine::sdk::Install({backend, design, attribution, social, ads});
     }
     void TearDown() override { engine::Statics::ResetAll(); }
 
@@ -29,6 +29,8 @@ protected:
         std::make_shared<engine::sdk::NullAttributionSdk>();
     std::shared_ptr<engine::sdk::NullSocialSdk> social =
         std::make_shared<engine::sdk::NullSocialSdk>();
+    std::shared_ptr<engine::sdk::NullAdMediationSdk> ads =
+        std::make_shared<engine::sdk::NullAdMediationSdk>();
     engine::World world;
 };
 

@@ -1,0 +1,575 @@
+#include "platform/sdk/desktop/desktop_ads.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/core/application.h"
+#include "platform/core/component.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/sdk/desktop/detail/event_log.h"
+#include "platform/storage/files.h"
+#include "platform/storage/json.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/canvas.h"
+#include "platform/widgets/graphic.h"
+#include "platform/widgets/rect_transform.h"
+
+namespace engine::sdk {
+
+namespace {
+
+using storage::JsonValue;
+
+// Settings ---------------------------------------------------------------------------------------
+
+float Share(const JsonValue& value, const std::string& key) {
+    if (value.kind() != JsonValue::Kind::Integer && value.kind() != JsonValue::Kind::Number)
+        throw std::runtime_error("'" + key + "' must be a number from 0 to 1");
+    const double share = value.AsNumber();
+    if (!(share >= 0.0 && share <= 1.0))
+        throw std::runtime_error("'" + key + "' must be from 0 to 1, not " +
+                                 storage::ToJson(value));
+    return static_cast<float>(share);
+}
+
+float Seconds(const JsonValue& value, const std::string& key) {
+    // An hour is already far past any wait a tester means.
+    constexpr double kLongest = 3600.0;
+    if (value.kind() != JsonValue::Kind::Integer && value.kind() != JsonValue::Kind::Number)
+        throw std::runtime_error("'" + key + "' must be a number of seconds");
+    const double seconds = value.AsNumber();
+    if (!(seconds >= 0.0 && seconds <= kLongest))
+        throw std::runtime_error("'" + key + "' must be from 0 to 3600 seconds, not " +
+                                 storage::ToJson(value));
+    return static_cast<float>(seconds);
+}
+
+void ReadFormat(const JsonValue& value, const std::string& name, AdNetworkSettings::Format& format,
+                bool& fillGiven) {
+    if (value.kind() != JsonValue::Kind::Object)
+        throw std::runtime_error("'" + name + "' must be an object");
+    for (const auto& [key, field] : value.AsObject()) {
+        const std::string path = name + "." + key;
+        if (key == "fill_rate") {
+            format.fillRate = Share(field, path);
+            fillGiven = true;
+        } else if (key == "latency") {
+            format.latency = Seconds(field, path);
+        } else if (key == "show_failure_rate") {
+            format.showFailureRate = Share(field, path);
+        } else {
+            throw std::runtime_error("unknown key '" + path + "'");
+        }
+    }
+}
+
+// Events and the view
+// ------------------------------------------------------------------------------
+
+// Delivers the network's events in the world's frame.
+class AdNetworkHost final : public Behaviour {
+public:
+    std::function<void()> pump;
+    void Update() override {
+        if (pump)
+            pump();
+    }
+};
+
+constexpr int kAdSortOrder = 200;  // over the loading shield and the splash
+constexpr int kBannerSortOrder = 80;
+constexpr float kBannerHeight = 170.0f;
+const Color kAdBackground{0.06f, 0.09f, 0.13f, 1.0f};
+const Color kAdText{0.95f, 0.95f, 0.95f, 1.0f};
+const Color kAdAccent{0.98f, 0.76f, 0.18f, 1.0f};
+const Color kBannerBackground{0.15f, 0.35f, 0.55f, 1.0f};
+
+RectTransform& Place(SceneObject& object, Vec2 anchorMin, Vec2 anchorMax, Vec2 sizeDelta,
+                     Vec2 position = {0.0f, 0.0f}) {
+    RectTransform* rect = object.GetComponent<RectTransform>();
+    if (rect == nullptr)
+        rect = &object.AddComponent<RectTransform>();
+    rect->SetAnchorMin(anchorMin);
+    rect->SetAnchorMax(anchorMax);
+    rect->SetSizeDelta(sizeDelta);
+    rect->SetAnchoredPosition(position);
+    return *rect;
+}
+
+Text& AddLabel(SceneObject& parent, std::string name, float fontSize, Color color, Vec2 anchor,
+               Vec2 size) {
+    SceneObject& object = World::Current().CreateObject(std::move(name), &parent.transform());
+    Place(object, anchor, anchor, size);
+    Text& text = object.AddComponent<Text>();
+    text.SetFontSize(fontSize);
+    text.SetColor(color);
+    text.SetAlignment(TextAnchor::MiddleCenter);
+    text.SetRaycastTarget(false);
+    return text;
+}
+
+struct ShownAd {
+    AdFormat format = AdFormat::Interstitial;
+    std::string placement;
+    float seconds = 0;    // its countdown
+    float played = 0;     // seconds on screen, paused time not counted
+    bool watches = true;  // the simulated viewer stays to the end
+    bool rewarded = false;
+    Ref<SceneObject> view;
+    Ref<Text> countdown;
+};
+
+class DesktopAdNetwork final : public AdMediationSdk,
+                               public std::enable_shared_from_this<DesktopAdNetwork> {
+public:
+    DesktopAdNetwork(std::shared_ptr<detail::EventLog> log, AdNetworkSettings settings,
+                     AdViewer viewer)
+        : log_(std::move(log)), settings_(settings), viewer_(viewer) {
+        Application::SetInternetReachable(settings_.network);
+    }
+
+    void On(AdEvent event, AdHandler handler) override {
+        for (auto& [registered, existing] : handlers_) {
+            if (registered == event) {
+                existing = std::move(handler);
+                return;
+            }
+        }
+        handlers_.emplace_back(event, std::move(handler));
+    }
+
+    std::string AdvertiserId() override { return advertiserId_; }
+    void SetUserId(std::string_view userId) override {
+        log_->Write("ads", "user", {{"id", JsonValue(userId)}});
+    }
+    void Start(std::string_view appKey) override {
+        log_->Write("ads", "start", {{"appKey", JsonValue(appKey)}});
+        started_ = true;
+        Host();
+        LoadRewardedVideo();
+    }
+
+    void LoadInterstitial() override {
+        log_->Write("ads", "load", {{"format", JsonValue("interstitial")}});
+        if (interstitialReady_) {
+            Deliver({AdEvent::InterstitialReady, {}, {}, false});
+            return;
+        }
+        if (interstitialLoading_)
+            return;
+        interstitialLoading_ = true;
+        Load(settings_.interstitial, [this](std::optional<std::string> error) {
+            interstitialLoading_ = false;
+            interstitialReady_ = !error;
+            Deliver({error ? AdEvent::InterstitialLoadFailed : AdEvent::InterstitialReady,
+                     {},
+                     error.value_or(""),
+                     false});
+        });
+    }
+    bool IsInterstitialReady() override { return interstitialReady_; }
+    void ShowInterstitial(std::string_view placement) override {
+        log_->Write("ads", "show",
+                    {{"format", JsonValue("interstitial")}, {"placement", JsonValue(placement)}});
+        const std::string place(placement);
+        if (const std::string why = WhyNoShow(interstitialReady_); !why.empty()) {
+            Deliver({AdEvent::InterstitialShowFailed, place, why, false});
+            return;
+        }
+        interstitialReady_ = false;
+        if (Draw(settings_.interstitial.showFailureRate)) {
+            Deliver({AdEvent::InterstitialShowFailed, place, "the ad failed to play", false});
+            return;
+        }
+        Open(AdFormat::Interstitial, place, kInterstitialSeconds, true);
+        Deliver({AdEvent::InterstitialOpened, place, {}, false});
+        Deliver({AdEvent::InterstitialShowSucceeded, place, {}, false});
+    }
+
+    bool IsRewardedVideoAvailable() override { return rewardedAvailable_; }
+    void ShowRewardedVideo(std::string_view placement) override {
+        log_->Write("ads", "show",
+                    {{"format", JsonValue("rewarded")}, {"placement", JsonValue(placement)}});
+        const std::string place(placement);
+        if (const std::string why = WhyNoShow(rewardedAvailable_); !why.empty()) {
+            Deliver({AdEvent::RewardedVideoShowFailed, place, why, false});
+            return;
+        }
+        rewardedAvailable_ = false;
+        Deliver({AdEvent::RewardedVideoAvailabilityChanged, {}, {}, false});
+        if (Draw(settings_.rewarded.showFailureRate)) {
+            Deliver({AdEvent::RewardedVideoShowFailed, place, "the video failed to play", false});
+            LoadRewardedVideo();
+            return;
+        }
+        const bool watches = viewer_ == AdViewer::Player || Draw(settings_.rewardedCompletion);
+        Open(AdFormat::Rewarded, place, kRewardedSeconds, watches);
+        Deliver({AdEvent::RewardedVideoOpened, place, {}, false});
+        Deliver({AdEvent::RewardedVideoStarted, place, {}, false});
+    }
+
+    void LoadBanner() override {
+        log_->Write("ads", "load", {{"format", JsonValue("banner")}});
+        if (bannerReady_) {
+            Deliver({AdEvent::BannerLoaded, {}, {}, false});
+            return;
+        }
+        if (bannerLoading_)
+            return;
+        bannerLoading_ = true;
+        Load(settings_.banner, [this](std::optional<std::string> error) {
+            bannerLoading_ = false;
+            bannerReady_ = !error;
+            Deliver({error ? AdEvent::BannerLoadFailed : AdEvent::BannerLoaded,
+                     {},
+                     error.value_or(""),
+                     false});
+        });
+    }
+    void DisplayBanner() override {
+        log_->Write("ads", "display", {{"format", JsonValue("banner")}});
+        if (!bannerReady_)
+            throw std::runtime_error("no banner has been loaded");
+        if (!banner_)
+            banner_ = Ref<SceneObject>(&BuildBanner());
+        banner_->SetActive(true);
+    }
+    void HideBanner() override {
+        log_->Write("ads", "hide", {{"format", JsonValue("banner")}});
+        if (banner_)
+            banner_->SetActive(false);
+    }
+
+    void SetPaused(bool paused) override {
+        log_->Write("ads", "pause", {{"paused", JsonValue(paused)}});
+        paused_ = paused;
+    }
+
+private:
+    struct Due {
+        double at = 0;                // unscaled seconds
+        std::int64_t afterFrame = 0;  // not before the frame after this one
+        std::function<void()> run;
+    };
+
+    // Shares of 0 and 1 are certain and take nothing from the random source.
+    static bool Draw(float share) {
+        if (share <= 0.0f)
+            return false;
+        if (share >= 1.0f)
+            return true;
+        return Random::value() < share;
+    }
+
+    static double Now() { return Time::realtimeAsDouble(); }
+
+    std::string WhyNoShow(bool loaded) const {
+        if (shown_)
+            return "another ad is on screen";
+        if (!loaded)
+            return "no ad has been loaded";
+        return {};
+    }
+
+    void Later(double seconds, std::function<void()> run) {
+        Host();
+        due_.push_back({Now() + seconds, Time::frameCount(), std::move(run)});
+    }
+
+    void Deliver(AdEventInfo info) {
+        Later(0.0, [this, info = std::move(info)] { Dispatch(info); });
+    }
+
+    void Dispatch(const AdEventInfo& info) {
+        JsonValue::Object fields{{"event", JsonValue(ToString(info.event))}};
+        if (!info.placement.empty())
+            fields.emplace_back("placement", JsonValue(info.placement));
+        if (!info.error.empty())
+            fields.emplace_back("error", JsonValue(info.error));
+        if (info.event == AdEvent::RewardedVideoAvailabilityChanged)
+            fields.emplace_back("available", JsonValue(info.available));
+        log_->Write("ads", "event", std::move(fields));
+        for (const auto& [event, handler] : handlers_) {
+            if (event == info.event && handler) {
+                const AdHandler call = handler;
+                call(info);
+                return;
+            }
+        }
+    }
+
+    // A load takes its latency, then fills or not; without the network it always fails.
+    void Load(const AdNetworkSettings::Format& format,
+              std::function<void(std::optional<std::string> error)> done) {
+        const float fill = format.fillRate;
+        Later(format.latency, [this, fill, done = std::move(done)] {
+            if (!started_)
+                done("the network has not been started");
+            else if (!settings_.network)
+                done("no network connection");
+            else if (!Draw(fill))
+                done("no fill");
+            else
+                done(std::nullopt);
+        });
+    }
+
+    void LoadRewardedVideo() {
+        if (rewardedLoading_ || rewardedAvailable_)
+            return;
+        rewardedLoading_ = true;
+        Load(settings_.rewarded, [this](std::optional<std::string> error) {
+            rewardedLoading_ = false;
+            if (error) {
+                log_->Write("ads", "load_failed",
+                            {{"format", JsonValue("rewarded")}, {"error", JsonValue(*error)}});
+                Later(kRewardedRetrySeconds, [this] { LoadRewardedVideo(); });
+                return;
+            }
+            rewardedAvailable_ = true;
+            Deliver({AdEvent::RewardedVideoAvailabilityChanged, {}, {}, true});
+        });
+    }
+
+    AdNetworkHost* Host() {
+        if (AdNetworkHost* host = host_.get())
+            return host;
+        World* world = World::CurrentOrNull();
+        if (world == nullptr)
+            return nullptr;
+        SceneObject& object = world->CreateObject("AdNetwork");
+        world->DontDestroyOnLoad(object);
+        AdNetworkHost& host = object.AddComponent<AdNetworkHost>();
+        host.pump = [network = weak_from_this()] {
+            if (auto live = network.lock())
+                live->Pump();
+        };
+        host_ = Ref<AdNetworkHost>(&host);
+        return &host;
+    }
+
+    void Pump() {
+        const double now = Now();
+        const std::int64_t frame = Time::frameCount();
+        std::vector<Due> ready;
+        for (auto it = due_.begin(); it != due_.end();) {
+            if (it->at <= now && it->afterFrame < frame) {
+                ready.push_back(std::move(*it));
+                it = due_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (Due& item : ready)
+            item.run();
+        Play();
+    }
+
+    // The ad on screen: its countdown, its reward, and the simulated viewer closing it.
+    void Play() {
+        if (!shown_)
+            return;
+        if (!paused_)
+            shown_->played += Time::unscaledDeltaTime();
+        const float left = shown_->seconds - shown_->played;
+        const bool isRewarded = shown_->format == AdFormat::Rewarded;
+        if (isRewarded && !shown_->rewarded && shown_->watches && left <= 0.0f) {
+            shown_->rewarded = true;
+            Deliver({AdEvent::RewardedVideoEnded, shown_->placement, {}, false});
+            Deliver({AdEvent::RewardedVideoRewarded, shown_->placement, {}, false});
+        }
+        ShowCountdown(*shown_);
+        if (viewer_ != AdViewer::Simulated)
+            return;
+        const bool leaves = shown_->watches ? left <= 0.0f : shown_->played >= shown_->seconds / 2;
+        if (leaves)
+            Close();
+    }
+
+    static void ShowCountdown(const ShownAd& ad) {
+        Text* countdown = ad.countdown.get();
+        if (countdown == nullptr)
+            return;
+        const float left = ad.seconds - ad.played;
+        const std::string whole = std::to_string(static_cast<int>(std::ceil(std::max(left, 0.0f))));
+        if (ad.format == AdFormat::Rewarded)
+            countdown->SetText(ad.rewarded ? "Reward earned" : "Reward in " + whole);
+        else
+            countdown->SetText(left > 0.0f ? "Ends in " + whole : "Ad over");
+    }
+
+    void Open(AdFormat format, std::string placement, float seconds, bool watches) {
+        shown_.emplace();
+        shown_->format = format;
+        shown_->placement = std::move(placement);
+        shown_->seconds = seconds;
+        shown_->watches = watches;
+        BuildView(*shown_);
+    }
+
+    void Close() {
+        if (!shown_)
+            return;
+        ShownAd ad = std::move(*shown_);
+        shown_.reset();
+        log_->Write(
+            "ads", "close",
+            {{"format", JsonValue(ToString(ad.format))}, {"placement", JsonValue(ad.placement)}});
+        if (SceneObject* view = ad.view.get())
+            World::Current().Destroy(*view);
+        if (ad.format == AdFormat::Interstitial) {
+            Deliver({AdEvent::InterstitialClosed, ad.placement, {}, false});
+            return;
+        }
+        Deliver({AdEvent::RewardedVideoClosed, ad.placement, {}, false});
+        LoadRewardedVideo();
+    }
+
+    void BuildView(ShownAd& ad) {
+        AdNetworkHost* host = Host();
+        if (host == nullptr)
+            return;
+        SceneObject& view = World::Current().CreateObject("AdView", &host->transform());
+        Place(view, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f});
+        view.AddComponent<Canvas>().SetSortOrder(kAdSortOrder);
+        // Full screen and a pointer target, so that nothing under the ad takes a press.
+        view.AddComponent<UiImage>().SetColor(kAdBackground);
+        const bool rewarded = ad.format == AdFormat::Rewarded;
+        AddLabel(view, "AdTitle", 96.0f, kAdAccent, {0.5f, 0.62f}, {1000.0f, 160.0f})
+            .SetText(rewarded ? "Rewarded video" : "Interstitial ad");
+        AddLabel(view, "AdNetworkName", 44.0f, kAdText, {0.5f, 0.54f}, {1000.0f, 80.0f})
+            .SetText("Simulated ad network");
+        AddLabel(view, "AdPlacement", 40.0f, kAdText, {0.5f, 0.50f}, {1000.0f, 80.0f})
+            .SetText("Placement: " + (ad.placement.empty() ? std::string("none") : ad.placement));
+        Text& countdown =
+            AddLabel(view, "AdCountdown", 72.0f, kAdText, {0.5f, 0.40f}, {1000.0f, 120.0f});
+        ad.countdown = Ref<Text>(&countdown);
+
+        SceneObject& close = World::Current().CreateObject("AdClose", &view.transform());
+        Place(close, {1.0f, 1.0f}, {1.0f, 1.0f}, {240.0f, 120.0f}, {-150.0f, -100.0f});
+        UiImage& closeImage = close.AddComponent<UiImage>();
+        closeImage.SetColor({0.25f, 0.28f, 0.33f, 1.0f});
+        Button& button = close.AddComponent<Button>();
+        button.SetTargetGraphic(&closeImage);
+        button.onClick.AddListener([network = weak_from_this()] {
+            if (auto live = network.lock())
+                live->Close();
+        });
+        Text& label =
+            AddLabel(close, "AdCloseLabel", 48.0f, kAdText, {0.5f, 0.5f}, {240.0f, 120.0f});
+        label.SetText("Close");
+        ad.view = Ref<SceneObject>(&view);
+        ShowCountdown(ad);
+    }
+
+    SceneObject& BuildBanner() {
+        AdNetworkHost* host = Host();
+        SceneObject& banner =
+            World::Current().CreateObject("AdBanner", host ? &host->transform() : nullptr);
+        Place(banner, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f});
+        banner.AddComponent<Canvas>().SetSortOrder(kBannerSortOrder);
+        SceneObject& strip = World::Current().CreateObject("AdBannerStrip", &banner.transform());
+        RectTransform& rect = Place(strip, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, kBannerHeight});
+        rect.SetPivot({0.5f, 0.0f});
+        rect.SetAnchoredPosition({0.0f, 0.0f});
+        strip.AddComponent<UiImage>().SetColor(kBannerBackground);
+        AddLabel(strip, "AdBannerText", 44.0f, kAdText, {0.5f, 0.5f}, {1000.0f, kBannerHeight})
+            .SetText("Banner ad - simulated ad network");
+        return banner;
+    }
+
+    std::shared_ptr<detail::EventLog> log_;
+    AdNetworkSettings settings_;
+    AdViewer viewer_;
+    std::string advertiserId_ = "desktop-advertiser";
+    std::vector<std::pair<AdEvent, AdHandler>> handlers_;
+    std::vector<Due> due_;
+    Ref<AdNetworkHost> host_;
+    bool started_ = false;
+    bool paused_ = false;
+    bool interstitialLoading_ = false;
+    bool interstitialReady_ = false;
+    bool rewardedLoading_ = false;
+    bool rewardedAvailable_ = false;
+    bool bannerLoading_ = false;
+    bool bannerReady_ = false;
+    std::optional<ShownAd> shown_;
+    Ref<SceneObject> banner_;
+};
+
+}  // namespace
+
+AdNetworkSettings AdNetworkSettings::Parse(std::string_view text) {
+    AdNetworkSettings settings;
+    JsonValue document;
+    try {
+        document = storage::ParseJson(text);
+    } catch (const storage::JsonError& error) {
+        throw std::runtime_error(std::string("not JSON (") + error.what() + ")");
+    }
+    if (document.kind() != JsonValue::Kind::Object)
+        throw std::runtime_error("not a JSON object");
+    std::optional<float> fill;
+    bool interstitialFill = false;
+    bool rewardedFill = false;
+    bool bannerFill = false;
+    for (const auto& [key, value] : document.AsObject()) {
+        if (key == "fill_rate") {
+            fill = Share(value, key);
+        } else if (key == "interstitial") {
+            ReadFormat(value, key, settings.interstitial, interstitialFill);
+        } else if (key == "rewarded") {
+            ReadFormat(value, key, settings.rewarded, rewardedFill);
+        } else if (key == "banner") {
+            ReadFormat(value, key, settings.banner, bannerFill);
+        } else if (key == "rewarded_completion") {
+            settings.rewardedCompletion = Share(value, key);
+        } else if (key == "network") {
+            if (value.kind() != JsonValue::Kind::Bool)
+                throw std::runtime_error("'network' must be true or false");
+            settings.network = value.AsBool();
+        } else {
+            throw std::runtime_error("unknown key '" + key + "'");
+        }
+    }
+    if (fill) {
+        if (!interstitialFill)
+            settings.interstitial.fillRate = *fill;
+        if (!rewardedFill)
+            settings.rewarded.fillRate = *fill;
+        if (!bannerFill)
+            settings.banner.fillRate = *fill;
+    }
+    return settings;
+}
+
+AdNetworkSettings AdNetworkSettings::Read(const std::filesystem::path& file) {
+    try {
+        const std::optional<std::string> text = storage::ReadTextFileIfExists(file);
+        if (!text)
+            return {};
+        return Parse(*text);
+    } catch (const std::exception& error) {
+        Log::Warning(file.string() + ": " + error.what() + "; the ad network keeps its defaults");
+        return {};
+    }
+}
+
+std::shared_ptr<AdMediationSdk> CreateDesktopAdNetwork(std::shared_ptr<detail::EventLog> log,
+                                                       const std::filesystem::path& settingsFile,
+                                                       AdViewer viewer) {
+    return std::make_shared<DesktopAdNetwork>(std::move(log), AdNetworkSettings::Read(settingsFile),
+                                              viewer);
+}
+
+}  // namespace engine::sdk
