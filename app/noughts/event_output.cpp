@@ -1,8 +1,10 @@
 #include "app/noughts/event_output.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace noughts {
 
@@ -110,6 +112,83 @@ private:
     std::shared_ptr<Device> inner_;
 };
 
+// The ad network's answers as the stream shows them: loaded, shown, closed, failed and rewarded,
+// each with its format and placement. The network's other events (a video started or ended, an
+// interstitial opened, clicks) change nothing that a run's reader follows.
+std::optional<Corvane::EventName> StreamName(const engine::sdk::AdEventInfo& info) {
+    using engine::sdk::AdEvent;
+    namespace events = Corvane::events;
+    switch (info.event) {
+        case AdEvent::InterstitialReady:
+        case AdEvent::BannerLoaded:
+            return events::kAdLoaded;
+        case AdEvent::RewardedVideoAvailabilityChanged:
+            if (info.available)
+                return events::kAdLoaded;
+            return std::nullopt;
+        case AdEvent::InterstitialShowSucceeded:
+        case AdEvent::RewardedVideoOpened:
+            return events::kAdShown;
+        case AdEvent::InterstitialClosed:
+        case AdEvent::RewardedVideoClosed:
+            return events::kAdClosed;
+        case AdEvent::InterstitialLoadFailed:
+        case AdEvent::InterstitialShowFailed:
+        case AdEvent::RewardedVideoShowFailed:
+        case AdEvent::BannerLoadFailed:
+            return events::kAdFailed;
+        case AdEvent::RewardedVideoRewarded:
+            return events::kAdReward;
+        default:
+            return std::nullopt;
+    }
+}
+
+void ReportAd(Corvane::EventName name, engine::sdk::AdFormat format, std::string_view placement,
+              std::string_view error = {}) {
+    std::vector<Corvane::EventField> fields{{"format", engine::sdk::ToString(format)},
+                                            {"placement", placement}};
+    if (!error.empty())
+        fields.emplace_back("error", error);
+    EventStream::Emit(name, std::move(fields));
+}
+
+class ReportingAds final : public engine::sdk::AdMediationSdk {
+public:
+    explicit ReportingAds(std::shared_ptr<AdMediationSdk> inner) : inner_(std::move(inner)) {}
+    void On(engine::sdk::AdEvent event, engine::sdk::AdHandler handler) override {
+        inner_->On(event, [handler = std::move(handler)](const engine::sdk::AdEventInfo& info) {
+            if (const auto name = StreamName(info))
+                ReportAd(*name, engine::sdk::FormatOf(info.event), info.placement, info.error);
+            if (handler)
+                handler(info);
+        });
+    }
+    std::string AdvertiserId() override { return inner_->AdvertiserId(); }
+    void SetUserId(std::string_view userId) override { inner_->SetUserId(userId); }
+    void Start(std::string_view appKey) override { inner_->Start(appKey); }
+    void LoadInterstitial() override { inner_->LoadInterstitial(); }
+    bool IsInterstitialReady() override { return inner_->IsInterstitialReady(); }
+    void ShowInterstitial(std::string_view placement) override {
+        inner_->ShowInterstitial(placement);
+    }
+    bool IsRewardedVideoAvailable() override { return inner_->IsRewardedVideoAvailable(); }
+    void ShowRewardedVideo(std::string_view placement) override {
+        inner_->ShowRewardedVideo(placement);
+    }
+    void LoadBanner() override { inner_->LoadBanner(); }
+    // The network reports no banner on screen of its own; the display that worked is it.
+    void DisplayBanner() override {
+        inner_->DisplayBanner();
+        ReportAd(Corvane::events::kAdShown, engine::sdk::AdFormat::Banner, "");
+    }
+    void HideBanner() override { inner_->HideBanner(); }
+    void SetPaused(bool paused) override { inner_->SetPaused(paused); }
+
+private:
+    std::shared_ptr<AdMediationSdk> inner_;
+};
+
 }  // namespace
 
 EventPrinter::EventPrinter(std::ostream& out)
@@ -129,6 +208,8 @@ engine::sdk::Services ReportingEvents(engine::sdk::Services services) {
     if (services.attribution)
         services.attribution =
             std::make_shared<ReportingAttribution>(std::move(services.attribution));
+    if (services.ads)
+        services.ads = std::make_shared<ReportingAds>(std::move(services.ads));
     return services;
 }
 

@@ -27,7 +27,8 @@ private:
 
 // The same services, each event the game gives them reported in the stream first: backend events
 // and design events with their name and parameters, advertising events with their action, and
-// attribution events with their token.
+// attribution events with their token; and the ad network's answers (ad_loaded, ad_shown,
+// ad_closed, ad_failed, ad_reward), each before the game hears of it.
 engine::sdk::Services ReportingEvents(engine::sdk::Services services);
 
 // The same device, each vibration ("vibrate" with duration_ms and amplitude) and each toast shown

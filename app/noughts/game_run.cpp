@@ -232,7 +232,9 @@ int RunGame(const Options& options) {
     try {
         // A headless run is a pure function of its inputs: no worker thread may decide in which
         // frame the analytics backend's answer arrives.
-        engine::sdk::Install(GameServices(engine::storage::DataFolder(), options.headless));
+        engine::sdk::Install(GameServices(
+            engine::storage::DataFolder(), options.headless,
+            options.headless ? engine::sdk::AdViewer::Simulated : engine::sdk::AdViewer::Player));
     } catch (const std::exception& failure) {
         return fail(std::string("cannot use the data folder: ") + failure.what());
     }

@@ -84,9 +84,10 @@ engine::InputSystem& AddGameSystems(engine::World& world,
     return input;
 }
 
-engine::sdk::Services GameServices(const std::filesystem::path& dataFolder, bool settled) {
+engine::sdk::Services GameServices(const std::filesystem::path& dataFolder, bool settled,
+                                   engine::sdk::AdViewer viewer) {
     engine::sdk::Services services =
-        ReportingEvents(engine::sdk::CreateDesktopServices(dataFolder));
+        ReportingEvents(engine::sdk::CreateDesktopServices(dataFolder, viewer));
     if (settled)
         services.analytics =
             std::make_shared<SettledDependencyCheck>(std::move(services.analytics));

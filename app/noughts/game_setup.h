@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/bridge/bridge.h"
+#include "platform/sdk/desktop/desktop_ads.h"
 #include "platform/sdk/sdk.h"
 
 namespace engine {
@@ -30,8 +31,10 @@ engine::InputSystem& AddGameSystems(engine::World& world,
 // The desktop services writing to `dataFolder`, each event they are given also reported in the
 // frame's event stream. With `settled`, the analytics backend's dependency check returns only once
 // it has answered (on its own thread, as ever), so that a headless run plays out the same on every
-// machine.
-engine::sdk::Services GameServices(const std::filesystem::path& dataFolder, bool settled);
+// machine. `viewer` watches the simulated network's ads: the player in the window, a simulated
+// viewer headless.
+engine::sdk::Services GameServices(const std::filesystem::path& dataFolder, bool settled,
+                                   engine::sdk::AdViewer viewer);
 
 // The device behind the bridge: the desktop one (controller rumble, toasts on screen, desktop
 // entries) for a window, the null twin for a headless run; either way reporting vibrations and

@@ -51,7 +51,8 @@ struct Game {
             world, std::make_unique<engine::ScriptedInputSource>(engine::InputScript()));
         world.AddSystem<engine::RenderSystem>(std::make_unique<engine::NullRenderer>());
         engine::storage::SetDataFolder(DataFolder());
-        engine::sdk::Install(noughts::GameServices(engine::storage::DataFolder(), true));
+        engine::sdk::Install(noughts::GameServices(engine::storage::DataFolder(), true,
+                                                  engine::sdk::AdViewer::Simulated));
         Corvane::EventStream::Subscribe([this](const Corvane::FrameEvent& event) {
             if (event.name == "level_built")
                 built = true;

@@ -56,6 +56,15 @@ inline constexpr EventName kLaunch{"launch"};
 inline constexpr EventName kBallDestroyed{"ball_destroyed"};
 inline constexpr EventName kOpponentMove{"opponent_move"};
 
+// Advertising: the ad network's answers, and the requests a script makes (game/match/match_script).
+inline constexpr EventName kAdLoaded{"ad_loaded"};
+inline constexpr EventName kAdShown{"ad_shown"};
+inline constexpr EventName kAdClosed{"ad_closed"};
+inline constexpr EventName kAdFailed{"ad_failed"};
+inline constexpr EventName kAdReward{"ad_reward"};
+inline constexpr EventName kAdRequested{"ad_requested"};
+inline constexpr EventName kAdCallback{"ad_callback"};
+
 // The headless program (app/noughts).
 inline constexpr EventName kScriptCommand{"script_command"};
 inline constexpr EventName kAnalyticsEvent{"analytics_event"};

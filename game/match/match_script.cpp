@@ -10,6 +10,10 @@
 #include "platform/widgets/button.h"
 #include "platform/widgets/graphic.h"
 
+#include "game/frame/event_names.h"
+#include "game/frame/event_stream.h"
+#include "game/services/ads.h"
+
 namespace {
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -135,6 +139,18 @@ MatchCommand ParseLine(const Arguments& args, std::string_view verb) {
         args.Expect(1, 1);
         command.kind = Kind::Click;
         command.object = std::string(args.Word(1));
+    } else if (verb == "ad") {
+        args.Expect(2, 2);
+        command.kind = Kind::Ad;
+        if (args.Word(1) == "interstitial") {
+            command.adFormat = MatchCommand::AdFormat::Interstitial;
+        } else if (args.Word(1) == "rewarded") {
+            command.adFormat = MatchCommand::AdFormat::Rewarded;
+        } else {
+            args.Fail("unknown ad format \"" + std::string(args.Word(1)) +
+                      "\" (interstitial or rewarded)");
+        }
+        command.placement = std::string(args.Word(2));
     } else {
         args.Fail("unknown command \"" + std::string(verb) + "\"");
     }
@@ -144,6 +160,30 @@ MatchCommand ParseLine(const Arguments& args, std::string_view verb) {
 // Where a drag of `frames` frames is after `step` of them.
 engine::Vec2 Along(engine::Vec2 from, engine::Vec2 to, int step, int frames) {
     return from + (to - from) * (static_cast<float>(step) / static_cast<float>(frames));
+}
+
+// Asks for an ad as a game screen would, and reports the answer and the callback in the event
+// stream: the callback may run inside the request, so its event can come first.
+void RequestAd(const MatchCommand& command) {
+    const std::string placement = command.placement;
+    if (command.adFormat == MatchCommand::AdFormat::Interstitial) {
+        const bool shown = Corvane::Ads::ShowInterstitial(placement, [placement] {
+            Corvane::EventStream::Emit(Corvane::events::kAdCallback,
+                                       {{"format", "interstitial"}, {"placement", placement}});
+        });
+        Corvane::EventStream::Emit(
+            Corvane::events::kAdRequested,
+            {{"format", "interstitial"}, {"placement", placement}, {"shown", shown}});
+        return;
+    }
+    Corvane::Ads::ShowRewardedVideo(placement, [placement](Corvane::RewardedVideoState state) {
+        Corvane::EventStream::Emit(Corvane::events::kAdCallback,
+                                   {{"format", "rewarded"},
+                                    {"placement", placement},
+                                    {"state", Corvane::ToString(state)}});
+    });
+    Corvane::EventStream::Emit(Corvane::events::kAdRequested,
+                               {{"format", "rewarded"}, {"placement", placement}});
 }
 
 engine::Button* FindButton(std::string_view name) {
@@ -328,6 +368,9 @@ bool MatchScriptPlayer::Step(const MatchCommand& command, std::vector<engine::In
             button->Click();
             return true;
         }
+        case Kind::Ad:
+            RequestAd(command);
+            return true;
     }
     return true;
 }

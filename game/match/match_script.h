@@ -29,7 +29,8 @@ private:
 };
 
 struct MatchCommand {
-    enum class Kind { Wait, Press, Move, Release, Drag, Shoot, Key, Click };
+    enum class Kind { Wait, Press, Move, Release, Drag, Shoot, Key, Click, Ad };
+    enum class AdFormat { Interstitial, Rewarded };
 
     Kind kind = Kind::Wait;
     int line = 0;
@@ -40,7 +41,9 @@ struct MatchCommand {
     engine::Vec2 to{};    // Drag
     int cell = 0;         // Shoot
     engine::Key key = engine::Key::Escape;
-    std::string object;  // Click
+    std::string object;                          // Click
+    AdFormat adFormat = AdFormat::Interstitial;  // Ad
+    std::string placement;                       // Ad
 };
 
 class MatchScript {

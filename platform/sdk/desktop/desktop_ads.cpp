@@ -133,8 +133,11 @@ class DesktopAdNetwork final : public AdMediationSdk,
                                public std::enable_shared_from_this<DesktopAdNetwork> {
 public:
     DesktopAdNetwork(std::shared_ptr<detail::EventLog> log, AdNetworkSettings settings,
-                     AdViewer viewer)
-        : log_(std::move(log)), settings_(settings), viewer_(viewer) {
+                     AdViewer viewer, std::function<std::string()> advertiserId)
+        : log_(std::move(log)),
+          settings_(settings),
+          viewer_(viewer),
+          advertiserId_(std::move(advertiserId)) {
         Application::SetInternetReachable(settings_.network);
     }
 
@@ -148,7 +151,7 @@ public:
         handlers_.emplace_back(event, std::move(handler));
     }
 
-    std::string AdvertiserId() override { return advertiserId_; }
+    std::string AdvertiserId() override { return advertiserId_ ? advertiserId_() : std::string(); }
     void SetUserId(std::string_view userId) override {
         log_->Write("ads", "user", {{"id", JsonValue(userId)}});
     }
@@ -491,7 +494,7 @@ private:
     std::shared_ptr<detail::EventLog> log_;
     AdNetworkSettings settings_;
     AdViewer viewer_;
-    std::string advertiserId_ = "desktop-advertiser";
+    std::function<std::string()> advertiserId_;
     std::vector<std::pair<AdEvent, AdHandler>> handlers_;
     std::vector<Due> due_;
     Ref<AdNetworkHost> host_;
@@ -567,9 +570,10 @@ AdNetworkSettings AdNetworkSettings::Read(const std::filesystem::path& file) {
 
 std::shared_ptr<AdMediationSdk> CreateDesktopAdNetwork(std::shared_ptr<detail::EventLog> log,
                                                        const std::filesystem::path& settingsFile,
-                                                       AdViewer viewer) {
+                                                       AdViewer viewer,
+                                                       std::function<std::string()> advertiserId) {
     return std::make_shared<DesktopAdNetwork>(std::move(log), AdNetworkSettings::Read(settingsFile),
-                                              viewer);
+                                              viewer, std::move(advertiserId));
 }
 
 }  // namespace engine::sdk

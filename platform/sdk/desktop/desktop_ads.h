@@ -14,6 +14,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,8 +58,10 @@ inline constexpr float kRewardedSeconds = 6.0f;
 // A rewarded video that failed to load is tried again after this long.
 inline constexpr float kRewardedRetrySeconds = 10.0f;
 
+// `advertiserId` gives the device's identifier, the one the attribution service also reads.
 std::shared_ptr<AdMediationSdk> CreateDesktopAdNetwork(std::shared_ptr<detail::EventLog> log,
                                                        const std::filesystem::path& settingsFile,
-                                                       AdViewer viewer);
+                                                       AdViewer viewer,
+                                                       std::function<std::string()> advertiserId);
 
 }  // namespace engine::sdk

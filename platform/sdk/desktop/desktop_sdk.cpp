@@ -221,7 +221,7 @@ Services CreateDesktopServices(const std::filesystem::path& dataFolder, AdViewer
         std::make_shared<DesktopAnalyticsBackend>(log),
         std::make_shared<DesktopDesignAnalytics>(log, dataFolder / kRemoteConfigFileName),
         std::make_shared<DesktopAttributionSdk>(log), std::make_shared<DesktopSocialSdk>(log),
-        CreateDesktopAdNetwork(log, dataFolder / kAdNetworkFileName, viewer)};
+        CreateDesktopAdNetwork(log, dataFolder / kAdNetworkFileName, viewer, AdvertisingId)};
 }
 
 }  // namespace engine::sdk

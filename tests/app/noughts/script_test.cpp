@@ -92,9 +92,9 @@ TEST_P(ExampleScript, EndsInAWinWithTheSameStreamEveryTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ExampleScript,
-                         ::testing::Values(Example{"football-win.txt", "1", "d2821d76c0462d75"},
-                                           Example{"soccer-win.txt", "2", "b87b9311fb94250a"},
-                                           Example{"throw-win.txt", "3", "ebf1fc4f130188d7"}),
+                         ::testing::Values(Example{"football-win.txt", "1", "ef760449487e09d6"},
+                                           Example{"soccer-win.txt", "2", "15e0c74782932d7f"},
+                                           Example{"throw-win.txt", "3", "404beb96fe153256"}),
                          [](const ::testing::TestParamInfo<Example>& param) {
                              std::string name = param.param.file;
                              return name.substr(0, name.find('-'));

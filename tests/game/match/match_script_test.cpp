@@ -145,6 +145,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"shoot x", "the cell must be a whole number, not \"x\""},
         BadLine{"key Hyper", "unknown key \"Hyper\""}, BadLine{"click", "click needs 1 argument"}));
 
+TEST(MatchScript, ReadsAdRequestsAndNamesABadFormat) {
+    const MatchScript script =
+        MatchScript::Parse("ad interstitial menu\nad rewarded shop\n", "ads.txt");
+    ASSERT_EQ(script.commands().size(), 2u);
+    EXPECT_EQ(script.commands()[0].kind, Kind::Ad);
+    EXPECT_EQ(script.commands()[0].adFormat, MatchCommand::AdFormat::Interstitial);
+    EXPECT_EQ(script.commands()[0].placement, "menu");
+    EXPECT_EQ(script.commands()[1].adFormat, MatchCommand::AdFormat::Rewarded);
+    EXPECT_EQ(script.commands()[1].placement, "shop");
+    for (const auto& [line, message] :
+         {std::pair{"ad banner top", "unknown ad format \"banner\" (interstitial or rewarded)"},
+          std::pair{"ad rewarded", "ad needs 2 arguments"}}) {
+        try {
+            MatchScript::Parse(line, "ads.txt");
+            ADD_FAILURE() << line;
+        } catch (const MatchScriptError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("ads.txt:1: ") + message + " (in \"" + line + "\")");
+        }
+    }
+}
+
 TEST(MatchScript, AnUnreadableFileIsNamed) {
     EXPECT_THROW(
         {
