@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/bridge/bridge.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/ref.h"
@@ -290,7 +291,19 @@ void Ads::ShowNoVideoMessage() {
 }
 
 void Ads::ShowMessage(std::string_view text) {
-    engine::Log::Info(std::string("[Ads] ") + std::string(text));
+    // A message that cannot be shown must not keep the caller from its callback, which the
+    // failed-show handler calls after the first message.
+    try {
+        const engine::bridge::JavaClass toast("android.widget.Toast");
+        toast
+            .CallStatic("makeText", {engine::bridge::CurrentActivity(), std::string(text),
+                                     toast.GetStatic("LENGTH_SHORT")})
+            .AsObject()
+            .Call("show");
+    } catch (const engine::bridge::BridgeError& error) {
+        engine::Log::Warning(std::string("[Ads] cannot show the message '") + std::string(text) +
+                             "': " + error.what());
+    }
 }
 
 // Banner ---------------------------------------------------------------------------------------

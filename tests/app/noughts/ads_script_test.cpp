@@ -24,6 +24,7 @@ struct NetworkCase {
     const char* rewarded;             // the rewarded video's answer
     std::vector<bool> interstitials;  // whether each of the three requests showed one
     const char* failure;              // an error that an ad_failed line must name, or ""
+    std::vector<std::string> toasts;  // the messages the player saw
 };
 
 void PrintTo(const NetworkCase& c, std::ostream* out) {
@@ -76,6 +77,7 @@ TEST_P(AdsScript, EveryRequestIsAnsweredOnceTheShieldComesDownAndTheCapsHold) {
     std::optional<std::string> shield;
     std::vector<double> interstitialShows;
     std::optional<double> lastReward;
+    std::vector<std::string> toasts;
     bool failureNamed = *c.failure == '\0';
     for (const Json& event : events) {
         const std::string name = event["event"];
@@ -90,6 +92,8 @@ TEST_P(AdsScript, EveryRequestIsAnsweredOnceTheShieldComesDownAndTheCapsHold) {
             shield = name;
         if (name == "ad_failed" && event["error"] == c.failure)
             failureNamed = true;
+        if (name == "toast")
+            toasts.push_back(event["text"]);
         if (name == "ad_reward")
             lastReward = time;
         if (name == "ad_shown" && event["format"] == "interstitial") {
@@ -108,6 +112,7 @@ TEST_P(AdsScript, EveryRequestIsAnsweredOnceTheShieldComesDownAndTheCapsHold) {
     EXPECT_EQ(interstitialCallbacks, 3);
     EXPECT_EQ(rewarded, std::vector<std::string>{c.rewarded});
     EXPECT_EQ(shield, "shield_hidden");
+    EXPECT_EQ(toasts, c.toasts);
     EXPECT_TRUE(failureNamed) << "no ad_failed line names \"" << c.failure << "\"";
 
     std::ifstream log(scratch_ / "data" / "analytics.jsonl");
@@ -116,37 +121,44 @@ TEST_P(AdsScript, EveryRequestIsAnsweredOnceTheShieldComesDownAndTheCapsHold) {
               std::string::npos);
 }
 
+const char* const kNoVideo = "No video available at the moment. Try again later";
+
 INSTANTIATE_TEST_SUITE_P(
     Networks, AdsScript,
     ::testing::Values(
-        NetworkCase{"Defaults", nullptr, "Watched", {false, false, true}, ""},
+        NetworkCase{"Defaults", nullptr, "Watched", {false, false, true}, "", {}},
         // Without a watched video the second request, past the first cap, shows one.
         NetworkCase{"ViewerLeavesEarly",
                     R"({"rewarded_completion": 0})",
                     "Closed",
                     {false, true, true},
-                    ""},
+                    "",
+                    {}},
         NetworkCase{"NoNetwork",
                     R"({"network": false})",
                     "NotReady",
                     {false, false, false},
-                    "no network connection"},
+                    "no network connection",
+                    {"No internet connection. Try again"}},
         NetworkCase{"NoInterstitialFill",
                     R"({"interstitial": {"fill_rate": 0}})",
                     "Watched",
                     {false, false, false},
-                    "no fill"},
+                    "no fill",
+                    {}},
         NetworkCase{"VideosFailToPlay",
                     R"({"rewarded": {"show_failure_rate": 1}})",
                     "Failed",
                     {false, true, true},
-                    "the video failed to play"},
+                    "the video failed to play",
+                    {kNoVideo, "Video failed to show. Please retry"}},
         // The video is not there yet when it is asked for, so nothing holds interstitials.
         NetworkCase{"SlowVideoLoads",
                     R"({"rewarded": {"latency": 10}})",
                     "NotReady",
                     {false, true, true},
-                    ""}),
+                    "",
+                    {kNoVideo}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(AdsScript, ABrokenSettingsFileIsOneWarningAndTheDefaultsApply) {

@@ -7,11 +7,12 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/bridge/null/null_device.h"
 #include "platform/core/application.h"
-#include "platform/core/log.h"
 #include "platform/sdk/null_sdk.h"
 
 #include "game/data/profile.h"
+#include "game/frame/event_names.h"
 #include "game/frame/event_stream.h"
 #include "game/services/config.h"
 
@@ -48,11 +49,14 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         engine::sdk::Install({backend, design, attribution, social, sdk});
-        GameManagerTestAccess::SetAnalyticsOk();
+        engine::bridge::Install(device);
+        AnalyticsReadiness::SetOk();
         Boot();
         EventStream::Subscribe([this](const FrameEvent& event) {
-            if (event.name.starts_with("shield") && event.Text("shield") == "LoadingShield")
-                shield.push_back(event.name == "shield_shown" ? "up" : "down");
+            const bool shown = event.name == events::kShieldShown;
+            if ((shown || event.name == events::kShieldHidden) &&
+                event.Text("shield") == "LoadingShield")
+                shield.push_back(shown ? "up" : "down");
         });
     }
 
@@ -87,12 +91,11 @@ protected:
         }
         return events;
     }
+    // The toasts the player saw.
     Lines Messages() const {
         Lines messages;
-        for (const auto& line : log.lines()) {
-            if (line.text.starts_with("[Ads] ") && line.level == engine::LogLevel::Info)
-                messages.push_back(line.text.substr(6));
-        }
+        for (const auto& toast : device->toasts())
+            messages.push_back(toast.text);
         return messages;
     }
     bool ShieldLeftUp() const { return !shield.empty() && shield.back() == "up"; }
@@ -107,7 +110,8 @@ protected:
         std::make_shared<engine::sdk::NullSocialSdk>();
     std::shared_ptr<engine::sdk::NullAdMediationSdk> sdk =
         std::make_shared<engine::sdk::NullAdMediationSdk>();
-    engine::LogCapture log;
+    std::shared_ptr<engine::bridge::NullDevice> device =
+        std::make_shared<engine::bridge::NullDevice>();
     std::vector<std::string> shield;
     float startedAt = 0;
 };
