@@ -19,6 +19,7 @@
 #include "platform/sdk/sdk.h"
 #include "platform/storage/data_folder.h"
 
+#include "game/frame/event_names.h"
 #include "game/frame/event_stream.h"
 #include "game/frame/scene_events.h"
 
@@ -54,9 +55,10 @@ struct Game {
         engine::sdk::Install(noughts::GameServices(engine::storage::DataFolder(), true,
                                                   engine::sdk::AdViewer::Simulated));
         Corvane::EventStream::Subscribe([this](const Corvane::FrameEvent& event) {
-            if (event.name == "level_built")
+            if (event.name == Corvane::events::kLevelBuilt)
                 built = true;
-            if (event.name == "level_build_failed" || event.name == "scene_load_failed")
+            if (event.name == Corvane::events::kLevelBuildFailed ||
+                event.name == Corvane::events::kSceneLoadFailed)
                 failed = true;
         });
     }
