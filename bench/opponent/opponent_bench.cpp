@@ -75,7 +75,8 @@ void PlayMatch(int level, match::OpponentSkill skill, std::uint64_t seed, const 
     world.AddSystem<engine::RenderSystem>(std::make_unique<engine::NullRenderer>());
     Corvane::SceneEventReporter sceneEvents{world};
     engine::storage::SetDataFolder(data);
-    engine::sdk::Install(noughts::GameServices(engine::storage::DataFolder(), true));
+    engine::sdk::Install(noughts::GameServices(engine::storage::DataFolder(), true,
+                                              engine::sdk::AdViewer::Simulated));
     Corvane::Profile::SetLevel(level);
 
     std::optional<int> aimedAt;
