@@ -10,7 +10,7 @@
 #include "platform/input/input.h"
 #include "platform/input/sdl/sdl_input_source.h"
 #include "platform/render/frame_rate_label.h"
-#include "platform/render/null_renderer.h"
+#include "platform/render/null/null_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/render/screen.h"
 #include "platform/render/sdl/window_renderer.h"

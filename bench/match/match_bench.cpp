@@ -20,7 +20,7 @@
 #include "platform/input/picking/collider_picking.h"
 #include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/physics.h"
-#include "platform/render/null_renderer.h"
+#include "platform/render/null/null_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/storage/file_store.h"
 #include "platform/tween/tween_system.h"

@@ -19,7 +19,7 @@
 #include "platform/core/statics.h"
 #include "platform/core/world.h"
 #include "platform/input/script.h"
-#include "platform/render/null_renderer.h"
+#include "platform/render/null/null_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/sdk/sdk.h"
 #include "platform/storage/data_folder.h"

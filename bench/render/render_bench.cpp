@@ -13,7 +13,7 @@
 #include "platform/render/frame_sources.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/render/null_renderer.h"
+#include "platform/render/null/null_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/render/sdl/window_renderer.h"
 

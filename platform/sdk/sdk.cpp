@@ -1,7 +1,7 @@
 #include "platform/sdk/sdk.h"
 
 #include "platform/core/statics.h"
-#include "platform/sdk/null_sdk.h"
+#include "platform/sdk/null/null_sdk.h"
 
 namespace engine::sdk {
 

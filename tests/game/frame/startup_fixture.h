@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdk/null_sdk.h"
+#include "platform/sdk/null/null_sdk.h"
 #include "platform/storage/data_folder.h"
 
 #include "game/data/profile.h"

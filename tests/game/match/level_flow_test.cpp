@@ -3,7 +3,7 @@
 // boot scene and its managers stay while the level is built anew.
 #include <gtest/gtest.h>
 
-#include "platform/sdk/null_sdk.h"
+#include "platform/sdk/null/null_sdk.h"
 #include "platform/sdk/sdk.h"
 #include "platform/widgets/button.h"
 

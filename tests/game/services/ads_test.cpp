@@ -9,7 +9,7 @@
 
 #include "platform/bridge/null/null_device.h"
 #include "platform/core/application.h"
-#include "platform/sdk/null_sdk.h"
+#include "platform/sdk/null/null_sdk.h"
 
 #include "game/data/profile.h"
 #include "game/frame/event_names.h"

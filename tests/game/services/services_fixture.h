@@ -7,7 +7,7 @@
 
 #include "platform/core/statics.h"
 #include "platform/core/world.h"
-#include "platform/sdk/null_sdk.h"
+#include "platform/sdk/null/null_sdk.h"
 
 #include "game/frame/analytics_readiness.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/render/null_renderer.h"
+#include "platform/render/null/null_renderer.h"
 #include "platform/render/render_system.h"
 
 #include "tests/platform/widgets/widget_world.h"

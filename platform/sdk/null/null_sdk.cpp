@@ -1,4 +1,4 @@
-#include "platform/sdk/null_sdk.h"
+#include "platform/sdk/null/null_sdk.h"
 
 #include <stdexcept>
 

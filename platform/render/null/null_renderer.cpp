@@ -1,4 +1,4 @@
-#include "platform/render/null_renderer.h"
+#include "platform/render/null/null_renderer.h"
 
 namespace engine {
 
