@@ -7,13 +7,13 @@
 #include <initializer_list>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "platform/core/json/json_document.h"
 
 namespace engine {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = detail::json::Value;
 
 // Carries a finished message ("file: item: problem") out of the nested readers.
 struct FormatError {
@@ -33,8 +33,8 @@ public:
         throw FormatError{std::move(message)};
     }
 
-    const Json& Object(const Json& value, const std::string& item) const {
-        if (!value.is_object()) {
+    Json Object(const Json& value, const std::string& item) const {
+        if (!value.isObject()) {
             Fail(item, "must be an object");
         }
         return value;
@@ -42,31 +42,29 @@ public:
 
     void AllowFields(const Json& object, const std::string& item,
                      std::initializer_list<std::string_view> allowed) const {
-        for (const auto& [key, unused] : object.items()) {
-            if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
-                Fail(item, "unknown field \"" + key + "\"");
+        for (const Json& member : object) {
+            if (std::find(allowed.begin(), allowed.end(), member.key()) == allowed.end()) {
+                Fail(item, "unknown field \"" + std::string(member.key()) + "\"");
             }
         }
     }
 
-    const Json* Optional(const Json& object, const char* field) const {
-        auto it = object.find(field);
-        return it == object.end() ? nullptr : &*it;
-    }
+    // The member, or an empty value.
+    Json Optional(const Json& object, const char* field) const { return object.Find(field); }
 
-    const Json& Required(const Json& object, const char* field, const std::string& item) const {
-        const Json* value = Optional(object, field);
-        if (value == nullptr) {
+    Json Required(const Json& object, const char* field, const std::string& item) const {
+        const Json value = Optional(object, field);
+        if (!value) {
             Fail(item, std::string("missing field \"") + field + "\"");
         }
-        return *value;
+        return value;
     }
 
     std::string String(const Json& value, const std::string& item, const char* field) const {
-        if (!value.is_string()) {
+        if (!value.isString()) {
             Fail(item, std::string("\"") + field + "\" must be a string");
         }
-        return value.get<std::string>();
+        return std::string(value.asString());
     }
 
     std::string Name(const Json& object, const std::string& item) const {
@@ -78,10 +76,10 @@ public:
     }
 
     float Number(const Json& value, const std::string& item, const char* field) const {
-        if (!value.is_number()) {
+        if (!value.isNumber()) {
             Fail(item, std::string("\"") + field + "\" must be a number");
         }
-        double number = value.get<double>();
+        double number = value.asDouble();
         if (!std::isfinite(number) || std::fabs(number) > 3.0e38) {
             Fail(item, std::string("\"") + field + "\" must be a finite number");
         }
@@ -97,14 +95,14 @@ public:
     }
 
     bool Bool(const Json& value, const std::string& item, const char* field) const {
-        if (!value.is_boolean()) {
+        if (!value.isBool()) {
             Fail(item, std::string("\"") + field + "\" must be true or false");
         }
-        return value.get<bool>();
+        return value.asBool();
     }
 
-    const Json& Array(const Json& value, const std::string& item, const char* field) const {
-        if (!value.is_array()) {
+    Json Array(const Json& value, const std::string& item, const char* field) const {
+        if (!value.isArray()) {
             Fail(item, std::string("\"") + field + "\" must be an array");
         }
         return value;
@@ -127,32 +125,32 @@ public:
     void Read(const Json& root) {
         r_.Object(root, "");
         r_.AllowFields(root, "", {"parameters", "clips", "states", "defaultState", "transitions"});
-        if (const Json* parameters = r_.Optional(root, "parameters")) {
-            for (const Json& parameter : r_.Array(*parameters, "", "parameters")) {
+        if (const Json parameters = r_.Optional(root, "parameters")) {
+            for (const Json& parameter : r_.Array(parameters, "", "parameters")) {
                 ReadParameter(parameter);
             }
         }
-        if (const Json* clips = r_.Optional(root, "clips")) {
-            for (const Json& clip : r_.Array(*clips, "", "clips")) {
+        if (const Json clips = r_.Optional(root, "clips")) {
+            for (const Json& clip : r_.Array(clips, "", "clips")) {
                 ReadClip(clip);
             }
         }
-        const Json& states = r_.Array(r_.Required(root, "states", ""), "", "states");
-        if (states.empty()) {
+        const Json states = r_.Array(r_.Required(root, "states", ""), "", "states");
+        if (states.size() == 0) {
             r_.Fail("", "\"states\" must list at least one state");
         }
         for (const Json& state : states) {
             ReadState(state);
         }
-        if (const Json* defaultState = r_.Optional(root, "defaultState")) {
-            std::string name = r_.String(*defaultState, "", "defaultState");
+        if (const Json defaultState = r_.Optional(root, "defaultState")) {
+            std::string name = r_.String(defaultState, "", "defaultState");
             out_.defaultState = out_.FindState(name);
             if (out_.defaultState < 0) {
                 r_.Fail("defaultState", "unknown state \"" + name + "\"");
             }
         }
-        if (const Json* transitions = r_.Optional(root, "transitions")) {
-            for (const Json& transition : r_.Array(*transitions, "", "transitions")) {
+        if (const Json transitions = r_.Optional(root, "transitions")) {
+            for (const Json& transition : r_.Array(transitions, "", "transitions")) {
                 ReadTransition(transition);
             }
         }
@@ -181,21 +179,21 @@ private:
         } else {
             r_.Fail(item, "unknown type \"" + type + "\" (bool, trigger, int or float)");
         }
-        if (const Json* value = r_.Optional(json, "default")) {
+        if (const Json value = r_.Optional(json, "default")) {
             switch (parameter.type) {
                 case AnimatorParameterType::Bool:
-                    parameter.defaultValue = r_.Bool(*value, item, "default") ? 1.0f : 0.0f;
+                    parameter.defaultValue = r_.Bool(value, item, "default") ? 1.0f : 0.0f;
                     break;
                 case AnimatorParameterType::Trigger:
                     r_.Fail(item, "a trigger has no \"default\"");
                 case AnimatorParameterType::Int:
-                    if (!value->is_number_integer()) {
+                    if (!value.isInt()) {
                         r_.Fail(item, "\"default\" must be a whole number");
                     }
-                    parameter.defaultValue = r_.Number(*value, item, "default");
+                    parameter.defaultValue = r_.Number(value, item, "default");
                     break;
                 case AnimatorParameterType::Float:
-                    parameter.defaultValue = r_.Number(*value, item, "default");
+                    parameter.defaultValue = r_.Number(value, item, "default");
                     break;
             }
         }
@@ -235,22 +233,22 @@ private:
         if (FindClip(clip.name) >= 0) {
             r_.Fail(item, "is declared twice");
         }
-        if (const Json* loop = r_.Optional(json, "loop")) {
-            clip.loop = r_.Bool(*loop, item, "loop");
+        if (const Json loop = r_.Optional(json, "loop")) {
+            clip.loop = r_.Bool(loop, item, "loop");
         }
         float lastTime = 0.0f;
-        if (const Json* curves = r_.Optional(json, "curves")) {
-            for (const Json& curve : r_.Array(*curves, item, "curves")) {
+        if (const Json curves = r_.Optional(json, "curves")) {
+            for (const Json& curve : r_.Array(curves, item, "curves")) {
                 ReadCurve(curve, clip, item, lastTime);
             }
         }
-        if (const Json* events = r_.Optional(json, "events")) {
-            for (const Json& event : r_.Array(*events, item, "events")) {
+        if (const Json events = r_.Optional(json, "events")) {
+            for (const Json& event : r_.Array(events, item, "events")) {
                 ReadEvent(event, clip, item, lastTime);
             }
         }
-        if (const Json* length = r_.Optional(json, "length")) {
-            clip.length = r_.Number(*length, item, "length");
+        if (const Json length = r_.Optional(json, "length")) {
+            clip.length = r_.Number(length, item, "length");
             if (clip.length <= 0.0f) {
                 r_.Fail(item, "\"length\" must be above 0");
             }
@@ -290,8 +288,8 @@ private:
                 r_.Fail(item, "\"" + path + "\" " + property + " is keyed twice");
             }
         }
-        const Json& keys = r_.Array(r_.Required(json, "keys", item), item, "keys");
-        if (keys.empty()) {
+        const Json keys = r_.Array(r_.Required(json, "keys", item), item, "keys");
+        if (keys.size() == 0) {
             r_.Fail(item, "\"keys\" must not be empty");
         }
         for (const Json& key : keys) {
@@ -304,7 +302,7 @@ private:
             }
             curve.times.push_back(time);
             lastTime = std::max(lastTime, time);
-            const Json& value = r_.Array(r_.Required(key, "value", keyItem), keyItem, "value");
+            const Json value = r_.Array(r_.Required(key, "value", keyItem), keyItem, "value");
             float v[4] = {};
             bool rotation = curve.property == AnimatedProperty::Rotation;
             bool sizeOk = value.size() == 3 || (rotation && value.size() == 4);
@@ -345,22 +343,22 @@ private:
             r_.Fail(item, "\"function\" must not be empty");
         }
         int arguments = 0;
-        if (const Json* value = r_.Optional(json, "int")) {
-            if (!value->is_number_integer()) {
+        if (const Json value = r_.Optional(json, "int")) {
+            if (!value.isInt()) {
                 r_.Fail(item, "\"int\" must be a whole number");
             }
             event.argumentType = EventArgumentType::Int;
-            event.intArgument = value->get<int>();
+            event.intArgument = static_cast<int>(value.asInt());
             ++arguments;
         }
-        if (const Json* value = r_.Optional(json, "float")) {
+        if (const Json value = r_.Optional(json, "float")) {
             event.argumentType = EventArgumentType::Float;
-            event.floatArgument = r_.Number(*value, item, "float");
+            event.floatArgument = r_.Number(value, item, "float");
             ++arguments;
         }
-        if (const Json* value = r_.Optional(json, "string")) {
+        if (const Json value = r_.Optional(json, "string")) {
             event.argumentType = EventArgumentType::String;
-            event.stringArgument = r_.String(*value, item, "string");
+            event.stringArgument = r_.String(value, item, "string");
             ++arguments;
         }
         if (arguments > 1) {
@@ -382,15 +380,15 @@ private:
         if (out_.FindState(state.name) >= 0) {
             r_.Fail(item, "is declared twice");
         }
-        if (const Json* clip = r_.Optional(json, "clip")) {
-            std::string name = r_.String(*clip, item, "clip");
+        if (const Json clip = r_.Optional(json, "clip")) {
+            std::string name = r_.String(clip, item, "clip");
             state.clip = FindClip(name);
             if (state.clip < 0) {
                 r_.Fail(item, "unknown clip \"" + name + "\"");
             }
         }
-        if (const Json* speed = r_.Optional(json, "speed")) {
-            state.speed = r_.NonNegative(*speed, item, "speed");
+        if (const Json speed = r_.Optional(json, "speed")) {
+            state.speed = r_.NonNegative(speed, item, "speed");
         }
         out_.states.push_back(std::move(state));
     }
@@ -419,33 +417,33 @@ private:
         item += " (" +
                 (transition.from < 0 ? std::string("*") : out_.states[transition.from].name) +
                 " -> " + out_.states[transition.to].name + ")";
-        if (const Json* conditions = r_.Optional(json, "conditions")) {
-            for (const Json& condition : r_.Array(*conditions, item, "conditions")) {
+        if (const Json conditions = r_.Optional(json, "conditions")) {
+            for (const Json& condition : r_.Array(conditions, item, "conditions")) {
                 transition.conditions.push_back(ReadCondition(
                     condition,
                     item + ": condition " + std::to_string(transition.conditions.size() + 1)));
             }
         }
-        if (const Json* exitTime = r_.Optional(json, "exitTime")) {
+        if (const Json exitTime = r_.Optional(json, "exitTime")) {
             if (transition.from < 0) {
                 r_.Fail(item, "a transition from any state has no \"exitTime\"");
             }
-            transition.exitTime = r_.NonNegative(*exitTime, item, "exitTime");
+            transition.exitTime = r_.NonNegative(exitTime, item, "exitTime");
         }
-        if (const Json* duration = r_.Optional(json, "duration")) {
-            transition.duration = r_.NonNegative(*duration, item, "duration");
+        if (const Json duration = r_.Optional(json, "duration")) {
+            transition.duration = r_.NonNegative(duration, item, "duration");
         }
-        if (const Json* offset = r_.Optional(json, "offset")) {
-            transition.offset = r_.NonNegative(*offset, item, "offset");
+        if (const Json offset = r_.Optional(json, "offset")) {
+            transition.offset = r_.NonNegative(offset, item, "offset");
             if (transition.offset > 1.0f) {
                 r_.Fail(item, "\"offset\" must lie between 0 and 1");
             }
         }
-        if (const Json* toSelf = r_.Optional(json, "canTransitionToSelf")) {
+        if (const Json toSelf = r_.Optional(json, "canTransitionToSelf")) {
             if (transition.from >= 0) {
                 r_.Fail(item, "\"canTransitionToSelf\" applies to transitions from \"*\" only");
             }
-            transition.canTransitionToSelf = r_.Bool(*toSelf, item, "canTransitionToSelf");
+            transition.canTransitionToSelf = r_.Bool(toSelf, item, "canTransitionToSelf");
         }
         if (transition.conditions.empty() && !transition.exitTime) {
             // It would be taken on every frame.
@@ -479,8 +477,8 @@ private:
         };
         const char* found = nullptr;
         for (const auto& [field, op] : kOperators) {
-            const Json* value = r_.Optional(json, field);
-            if (value == nullptr) {
+            const Json value = r_.Optional(json, field);
+            if (!value) {
                 continue;
             }
             if (found != nullptr) {
@@ -490,15 +488,15 @@ private:
             found = field;
             condition.op = op;
             if (op == ConditionOp::If) {
-                if (!r_.Bool(*value, item, field)) {
+                if (!r_.Bool(value, item, field)) {
                     condition.op = ConditionOp::IfNot;
                 }
             } else {
-                if (type == AnimatorParameterType::Int && !value->is_number_integer()) {
+                if (type == AnimatorParameterType::Int && !value.isInt()) {
                     r_.Fail(item,
                             std::string("\"") + field + "\" of an int must be a whole number");
                 }
-                condition.threshold = r_.Number(*value, item, field);
+                condition.threshold = r_.Number(value, item, field);
             }
         }
         bool fits = false;
@@ -569,13 +567,13 @@ int AnimatorController::FindState(std::string_view name) const {
 
 ControllerLoadResult ParseAnimatorController(std::string_view json, std::string_view fileName) {
     ControllerLoadResult result;
-    Json root;
-    try {
-        root = Json::parse(json);
-    } catch (const Json::exception& error) {
-        result.error = std::string(fileName) + ": not valid JSON: " + error.what();
+    detail::json::Document document;
+    std::string parseError;
+    if (!document.Parse(json, parseError)) {
+        result.error = std::string(fileName) + ": not valid JSON: " + parseError;
         return result;
     }
+    const Json root = document.root();
     auto controller = std::make_shared<AnimatorController>();
     controller->fileName = std::string(fileName);
     try {

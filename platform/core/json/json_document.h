@@ -12,6 +12,7 @@ namespace engine::detail::json {
 enum class Type : std::uint8_t { Null, Bool, Int, Float, String, Array, Object };
 
 class Document;
+class ValueIterator;
 
 // A view of one node; cheap to copy, valid while its document lives.
 class Value {
@@ -45,11 +46,40 @@ public:
     Value Next() const;
     // For a member value: its key.
     std::string_view key() const;
+    // Whether both view the same node (or both are empty).
+    bool same(const Value& other) const {
+        return document_ == other.document_ && index_ == other.index_;
+    }
+
+    // `for (Value child : value)`: the children in order, as First/Next give them.
+    ValueIterator begin() const;
+    ValueIterator end() const;
 
 private:
     const Document* document_ = nullptr;
     std::uint32_t index_ = 0;
 };
+
+class ValueIterator {
+public:
+    explicit ValueIterator(Value at) : at_(at) {}
+    Value operator*() const { return at_; }
+    ValueIterator& operator++() {
+        at_ = at_.Next();
+        return *this;
+    }
+    bool operator!=(const ValueIterator& other) const { return !at_.same(other.at_); }
+
+private:
+    Value at_;
+};
+
+inline ValueIterator Value::begin() const {
+    return ValueIterator(First());
+}
+inline ValueIterator Value::end() const {
+    return ValueIterator(Value());
+}
 
 class Document {
 public:
