@@ -7,6 +7,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "platform/sdk/sdk.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/graphic.h"
 
@@ -140,17 +141,24 @@ MatchCommand ParseLine(const Arguments& args, std::string_view verb) {
         command.kind = Kind::Click;
         command.object = std::string(args.Word(1));
     } else if (verb == "ad") {
-        args.Expect(2, 2);
+        args.Expect(1, 2);
         command.kind = Kind::Ad;
-        if (args.Word(1) == "interstitial") {
-            command.adFormat = MatchCommand::AdFormat::Interstitial;
-        } else if (args.Word(1) == "rewarded") {
-            command.adFormat = MatchCommand::AdFormat::Rewarded;
+        const std::string_view format = args.Word(1);
+        if (format == "banner") {
+            args.Expect(1, 1);
+            command.adFormat = MatchCommand::AdFormat::Banner;
         } else {
-            args.Fail("unknown ad format \"" + std::string(args.Word(1)) +
-                      "\" (interstitial or rewarded)");
+            if (format == "interstitial") {
+                command.adFormat = MatchCommand::AdFormat::Interstitial;
+            } else if (format == "rewarded") {
+                command.adFormat = MatchCommand::AdFormat::Rewarded;
+            } else {
+                args.Fail("unknown ad format \"" + std::string(format) +
+                          "\" (interstitial, rewarded or banner)");
+            }
+            args.Expect(2, 2);
+            command.placement = std::string(args.Word(2));
         }
-        command.placement = std::string(args.Word(2));
     } else {
         args.Fail("unknown command \"" + std::string(verb) + "\"");
     }
@@ -369,8 +377,26 @@ bool MatchScriptPlayer::Step(const MatchCommand& command, std::vector<engine::In
             return true;
         }
         case Kind::Ad:
-            RequestAd(command);
-            return true;
+            if (command.adFormat != MatchCommand::AdFormat::Banner) {
+                RequestAd(command);
+                return true;
+            }
+            // The game keeps its banner off (no screen allows one), so the network is asked
+            // directly: load, then display as soon as it has one.
+            if (step_++ == 0) {
+                engine::sdk::Ads().LoadBanner();
+                return false;
+            }
+            try {
+                engine::sdk::Ads().DisplayBanner();
+                return true;
+            } catch (const std::exception&) {
+                if (++waited_ > kPatienceFrames) {
+                    Fail(command, "the ad network loaded no banner within " +
+                                      std::to_string(kPatienceFrames) + " frames");
+                }
+                return false;
+            }
     }
     return true;
 }

@@ -30,7 +30,7 @@ private:
 
 struct MatchCommand {
     enum class Kind { Wait, Press, Move, Release, Drag, Shoot, Key, Click, Ad };
-    enum class AdFormat { Interstitial, Rewarded };
+    enum class AdFormat { Interstitial, Rewarded, Banner };
 
     Kind kind = Kind::Wait;
     int line = 0;
@@ -43,7 +43,7 @@ struct MatchCommand {
     engine::Key key = engine::Key::Escape;
     std::string object;                          // Click
     AdFormat adFormat = AdFormat::Interstitial;  // Ad
-    std::string placement;                       // Ad
+    std::string placement;                       // Ad, but for banners
 };
 
 class MatchScript {

@@ -174,10 +174,10 @@ public:
         Load(settings_.interstitial, [this](std::optional<std::string> error) {
             interstitialLoading_ = false;
             interstitialReady_ = !error;
-            Deliver({error ? AdEvent::InterstitialLoadFailed : AdEvent::InterstitialReady,
-                     {},
-                     error.value_or(""),
-                     false});
+            Dispatch({error ? AdEvent::InterstitialLoadFailed : AdEvent::InterstitialReady,
+                      {},
+                      error.value_or(""),
+                      false});
         });
     }
     bool IsInterstitialReady() override { return interstitialReady_; }
@@ -233,10 +233,10 @@ public:
         Load(settings_.banner, [this](std::optional<std::string> error) {
             bannerLoading_ = false;
             bannerReady_ = !error;
-            Deliver({error ? AdEvent::BannerLoadFailed : AdEvent::BannerLoaded,
-                     {},
-                     error.value_or(""),
-                     false});
+            Dispatch({error ? AdEvent::BannerLoadFailed : AdEvent::BannerLoaded,
+                      {},
+                      error.value_or(""),
+                      false});
         });
     }
     void DisplayBanner() override {
@@ -289,6 +289,9 @@ private:
         due_.push_back({Now() + seconds, Time::frameCount(), std::move(run)});
     }
 
+    // An event that a call of the game causes waits for a later frame; one of the network's own
+    // timeline (a load that has taken its latency) goes out as it happens, already in a later
+    // frame than the call that started it.
     void Deliver(AdEventInfo info) {
         Later(0.0, [this, info = std::move(info)] { Dispatch(info); });
     }
@@ -340,7 +343,7 @@ private:
                 return;
             }
             rewardedAvailable_ = true;
-            Deliver({AdEvent::RewardedVideoAvailabilityChanged, {}, {}, true});
+            Dispatch({AdEvent::RewardedVideoAvailabilityChanged, {}, {}, true});
         });
     }
 

@@ -132,30 +132,35 @@ TEST_P(MatchScriptBadLine, StopsTheScriptNamingTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, MatchScriptBadLine,
-    testing::Values(
-        BadLine{"jump 3", "unknown command \"jump\""}, BadLine{"wait", "wait needs 1 argument"},
-        BadLine{"wait -1", "the number of frames must be at least 0, not -1"},
-        BadLine{"wait 2.5", "the number of frames must be a whole number, not \"2.5\""},
-        BadLine{"press 10", "press needs 2 arguments"},
-        BadLine{"press 10 ten", "y must be a number, not \"ten\""},
-        BadLine{"move 1 2 3", "unexpected \"3\""}, BadLine{"release 4", "release needs 2 arguments"},
-        BadLine{"release 4 5 6", "unexpected \"6\""},
-        BadLine{"drag 1 2 3 4 0", "the number of frames must be at least 1, not 0"},
-        BadLine{"shoot 9", "the cell must be between 0 and 8, not 9"},
-        BadLine{"shoot x", "the cell must be a whole number, not \"x\""},
-        BadLine{"key Hyper", "unknown key \"Hyper\""}, BadLine{"click", "click needs 1 argument"}));
+    testing::Values(BadLine{"jump 3", "unknown command \"jump\""},
+                    BadLine{"wait", "wait needs 1 argument"},
+                    BadLine{"wait -1", "the number of frames must be at least 0, not -1"},
+                    BadLine{"wait 2.5", "the number of frames must be a whole number, not \"2.5\""},
+                    BadLine{"press 10", "press needs 2 arguments"},
+                    BadLine{"press 10 ten", "y must be a number, not \"ten\""},
+                    BadLine{"move 1 2 3", "unexpected \"3\""},
+                    BadLine{"release 4", "release needs 2 arguments"},
+                    BadLine{"release 4 5 6", "unexpected \"6\""},
+                    BadLine{"drag 1 2 3 4 0", "the number of frames must be at least 1, not 0"},
+                    BadLine{"shoot 9", "the cell must be between 0 and 8, not 9"},
+                    BadLine{"shoot x", "the cell must be a whole number, not \"x\""},
+                    BadLine{"key Hyper", "unknown key \"Hyper\""},
+                    BadLine{"click", "click needs 1 argument"}));
 
 TEST(MatchScript, ReadsAdRequestsAndNamesABadFormat) {
     const MatchScript script =
-        MatchScript::Parse("ad interstitial menu\nad rewarded shop\n", "ads.txt");
-    ASSERT_EQ(script.commands().size(), 2u);
+        MatchScript::Parse("ad interstitial menu\nad rewarded shop\nad banner\n", "ads.txt");
+    ASSERT_EQ(script.commands().size(), 3u);
     EXPECT_EQ(script.commands()[0].kind, Kind::Ad);
     EXPECT_EQ(script.commands()[0].adFormat, MatchCommand::AdFormat::Interstitial);
     EXPECT_EQ(script.commands()[0].placement, "menu");
     EXPECT_EQ(script.commands()[1].adFormat, MatchCommand::AdFormat::Rewarded);
     EXPECT_EQ(script.commands()[1].placement, "shop");
+    EXPECT_EQ(script.commands()[2].adFormat, MatchCommand::AdFormat::Banner);
     for (const auto& [line, message] :
-         {std::pair{"ad banner top", "unknown ad format \"banner\" (interstitial or rewarded)"},
+         {std::pair{"ad popup top",
+                    "unknown ad format \"popup\" (interstitial, rewarded or banner)"},
+          std::pair{"ad banner top", "unexpected \"top\""},
           std::pair{"ad rewarded", "ad needs 2 arguments"}}) {
         try {
             MatchScript::Parse(line, "ads.txt");
