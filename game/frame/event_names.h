@@ -41,6 +41,11 @@ inline constexpr EventName kStartupState{"startup_state"};
 inline constexpr EventName kLevelBuilt{"level_built"};
 inline constexpr EventName kLevelBuildFailed{"level_build_failed"};
 
+// The developer menu and the experiments (game/services).
+inline constexpr EventName kCheatMenuShown{"cheat_menu_shown"};
+inline constexpr EventName kExperimentAssigned{"experiment_assigned"};
+inline constexpr EventName kExperimentChanged{"experiment_changed"};
+
 // The match (game/match).
 inline constexpr EventName kBallCreated{"ball_created"};
 inline constexpr EventName kCellMarked{"cell_marked"};

@@ -11,6 +11,8 @@ extern const std::string_view kAttributionAppToken;
 extern const std::string_view kAttributionRwClicked;
 extern const std::string_view kAttributionRwShown;
 extern const std::string_view kAttributionRwWatched;
+// The developer menu's reveal: ten corners (TL, TR, BL, BR) separated by spaces, checked by CMake.
+extern const std::string_view kCheatRevealSequence;
 // The ad mediation SDK's name, as the second analytics service receives it with advertising events.
 extern const std::string_view kAdSdkName;
 

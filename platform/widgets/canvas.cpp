@@ -76,7 +76,12 @@ void Canvas::RegisterType() {
     TypeRegistry::Register<Canvas>("Canvas")
         .Field("sortOrder", &Canvas::sortOrder_)
         .Field("referenceResolution", &Canvas::referenceResolution_)
-        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight_);
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight_)
+        // So that a button in data can show or hide a canvas (a menu's close button).
+        .Operation("Enable", ArgumentKind::None,
+                   [](Canvas& canvas, const OperationArgument&) { canvas.SetEnabled(true); })
+        .Operation("Disable", ArgumentKind::None,
+                   [](Canvas& canvas, const OperationArgument&) { canvas.SetEnabled(false); });
 }
 
 void CanvasGroup::RegisterType() {

@@ -7,11 +7,16 @@
 #include "game/frame/startup/gameplay.h"
 #include "game/frame/startup/level.h"
 #include "game/services/analytics.h"
+#include "game/services/service_types.h"
+#include "game/ui/ui_types.h"
 
 namespace Corvane {
 
 void RegisterStartupTypes() {
     using engine::TypeRegistry;
+    // The boot scene also holds the developer menu.
+    RegisterUiTypes();
+    RegisterServiceTypes();
     TypeRegistry::Register<GameManager>("GameManager");
     TypeRegistry::Register<Analytics>("Analytics");
     TypeRegistry::Register<Level>("Level");

@@ -3,8 +3,9 @@
 
 namespace Corvane {
 
-// GameManager, Gameplay and Level, and the services' Analytics component that the boot scene
-// holds. Call after RegisterFrameTypes().
+// GameManager, Gameplay and Level, and what else the boot scene holds: the services' Analytics
+// component and the developer menu (the interface toolkit's and the services' types). Call after
+// RegisterFrameTypes().
 void RegisterStartupTypes();
 
 }  // namespace Corvane
