@@ -41,7 +41,7 @@ protected:
 
     void NewProcess(std::uint64_t seed = 0) {
         engine::Statics::ResetAll();
-        engine::sdk::Install({backend, design, attribution, social});
+        engine::sdk::Install({backend, design, attribution, social, ads});
         engine::storage::SetDataFiles(files);
         engine::Random::Seed(seed);
         events.clear();
