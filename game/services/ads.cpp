@@ -237,25 +237,23 @@ void Ads::ShowRewardedVideo(std::string_view place,
     ads->_rewardedVideoPlace = std::string(place);
     Analytics::LogRewardVideoClickedEvent(place);
     ads->_rewardedVideoState = RewardedVideoState::Closed;
+    // The shield goes up before the request counts as under way: a scene without its loading
+    // shield raises here, and must not leave every later request answered Closed.
+    SceneManager::ShowLoading(true, 0.7f);
     // A request without a callback is still under way until the network reports its end.
     ads->_rewardedVideoCallback = callback ? std::move(callback) : [](RewardedVideoState) {};
-    SceneManager::ShowLoading(true, 0.7f);
     // The video may have gone since the test above (or the network may refuse the show): either
     // is a failed show, so that the shield comes down and the caller gets its answer.
     if (!Sdk().IsRewardedVideoAvailable()) {
-        ads->FailRewardedVideo();
+        ads->OnRewardedVideoShowFailed();
         return;
     }
     try {
         Sdk().ShowRewardedVideo(ads->_rewardedVideoPlace);
     } catch (const std::exception& error) {
         engine::Log::Warning(std::string("[Ads] rewarded video show failed: ") + error.what());
-        ads->FailRewardedVideo();
+        ads->OnRewardedVideoShowFailed();
     }
-}
-
-void Ads::FailRewardedVideo() {
-    OnRewardedVideoShowFailed();
 }
 
 void Ads::OnRewardedVideoOpened() {

@@ -70,8 +70,6 @@ private:
     // Takes the caller's callback of the interstitial request, so that it runs once only.
     void FinishInterstitialRequest();
 
-    // A video that cannot be shown after the shield went up.
-    void FailRewardedVideo();
     void ShowNoVideoMessage();
     static void ShowMessage(std::string_view text);
 

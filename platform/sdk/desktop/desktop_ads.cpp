@@ -89,6 +89,8 @@ public:
 constexpr int kAdSortOrder = 200;  // over the loading shield and the splash
 constexpr int kBannerSortOrder = 80;
 constexpr float kBannerHeight = 170.0f;
+constexpr float kProgressWidth = 800.0f;
+constexpr float kProgressHeight = 24.0f;
 const Color kAdBackground{0.06f, 0.09f, 0.13f, 1.0f};
 const Color kAdText{0.95f, 0.95f, 0.95f, 1.0f};
 const Color kAdAccent{0.98f, 0.76f, 0.18f, 1.0f};
@@ -127,6 +129,7 @@ struct ShownAd {
     bool rewarded = false;
     Ref<SceneObject> view;
     Ref<Text> countdown;
+    Ref<RectTransform> progress;
 };
 
 class DesktopAdNetwork final : public AdMediationSdk,
@@ -403,10 +406,15 @@ private:
     }
 
     static void ShowCountdown(const ShownAd& ad) {
+        const float left = ad.seconds - ad.played;
+        if (RectTransform* bar = ad.progress.get()) {
+            const float done =
+                ad.seconds > 0.0f ? std::clamp(ad.played / ad.seconds, 0.0f, 1.0f) : 1.0f;
+            bar->SetSizeDelta({kProgressWidth * done, kProgressHeight});
+        }
         Text* countdown = ad.countdown.get();
         if (countdown == nullptr)
             return;
-        const float left = ad.seconds - ad.played;
         const std::string whole = std::to_string(static_cast<int>(std::ceil(std::max(left, 0.0f))));
         if (ad.format == AdFormat::Rewarded)
             countdown->SetText(ad.rewarded ? "Reward earned" : "Reward in " + whole);
@@ -460,6 +468,21 @@ private:
         Text& countdown =
             AddLabel(view, "AdCountdown", 72.0f, kAdText, {0.5f, 0.40f}, {1000.0f, 120.0f});
         ad.countdown = Ref<Text>(&countdown);
+
+        // The video's progress: a track and its fill, growing from the left.
+        SceneObject& track = World::Current().CreateObject("AdProgress", &view.transform());
+        Place(track, {0.5f, 0.33f}, {0.5f, 0.33f}, {kProgressWidth, kProgressHeight});
+        UiImage& trackImage = track.AddComponent<UiImage>();
+        trackImage.SetColor({0.25f, 0.28f, 0.33f, 1.0f});
+        trackImage.SetRaycastTarget(false);
+        SceneObject& fill = World::Current().CreateObject("AdProgressFill", &track.transform());
+        RectTransform& fillRect = Place(fill, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, kProgressHeight});
+        fillRect.SetPivot({0.0f, 0.5f});
+        fillRect.SetAnchoredPosition({0.0f, 0.0f});
+        UiImage& fillImage = fill.AddComponent<UiImage>();
+        fillImage.SetColor(kAdAccent);
+        fillImage.SetRaycastTarget(false);
+        ad.progress = Ref<RectTransform>(&fillRect);
 
         SceneObject& close = World::Current().CreateObject("AdClose", &view.transform());
         Place(close, {1.0f, 1.0f}, {1.0f, 1.0f}, {240.0f, 120.0f}, {-150.0f, -100.0f});

@@ -14,6 +14,7 @@
 #include "game/data/profile.h"
 #include "game/frame/event_names.h"
 #include "game/frame/event_stream.h"
+#include "game/frame/required.h"
 #include "game/services/config.h"
 
 #include "tests/game/frame/frame_fixture.h"
@@ -426,6 +427,25 @@ TEST_F(AdsTest, BeforeTheStartNothingIsShownAndEveryCallerHearsBack) {
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(answer, RewardedVideoState::NotReady);
     EXPECT_FALSE(ShieldLeftUp());
+}
+
+}  // namespace
+}  // namespace Corvane
+
+namespace Corvane {
+namespace {
+
+using AdsWithoutShieldTest = ServicesTest;
+
+TEST_F(AdsWithoutShieldTest, AMissingLoadingShieldIsAnErrorThatLeavesNoRequestUnderWay) {
+    AdsTestAccess::Init();
+    ads->rewardedVideoAvailable = true;
+    EXPECT_THROW(Ads::ShowRewardedVideo("shop", [](RewardedVideoState) {}), MissingReferenceError);
+    std::optional<RewardedVideoState> answer;
+    EXPECT_THROW(Ads::ShowRewardedVideo("shop", [&](RewardedVideoState s) { answer = s; }),
+                 MissingReferenceError);
+    EXPECT_EQ(answer, std::nullopt);                          // not taken for a request under way
+    EXPECT_EQ(ads->calls.lines().back(), "start 7c2be05a3");  // nothing was shown
 }
 
 }  // namespace
