@@ -15,6 +15,11 @@ if(NOUGHTS_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(NOUGHTS_SANITIZE_THREAD)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 if(NOUGHTS_BUILD_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "NOUGHTS_BUILD_FUZZ needs clang (libFuzzer); use the fuzz preset")
@@ -22,6 +27,12 @@ if(NOUGHTS_BUILD_FUZZ)
     # Everything is instrumented for coverage; only the fuzz programs link the fuzzer's main.
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+endif()
+# clang 14's indirect-call type check emits prologue data that its own assembler cannot place for
+# functions in COMDAT sections ("Cannot represent a difference across sections"); gcc has no such
+# check, so leaving it out loses nothing that the gcc build would have caught.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (NOUGHTS_SANITIZE OR NOUGHTS_BUILD_FUZZ))
+    add_compile_options(-fno-sanitize=function)
 endif()
 
 add_library(noughts_options INTERFACE)
@@ -167,4 +178,8 @@ function(noughts_fuzz target)
     target_link_libraries(${target} PRIVATE noughts_options ${ARG_DEPS})
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+    if(NOT TARGET fuzz_all)
+        add_custom_target(fuzz_all)
+    endif()
+    add_dependencies(fuzz_all ${target})
 endfunction()

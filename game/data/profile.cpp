@@ -211,7 +211,7 @@ void Profile::LoadLocal() {
         }
     }
     if (!_data) {
-        _data.emplace();
+        _data = UserData{};
         _data->firstTime = FormatLocalTime(LocalNow());
         _modifed = true;
     }

@@ -77,7 +77,8 @@ private:
 
     // Read before the lock is taken; atomic so that this unsynchronised read is well defined.
     static inline std::atomic<bool> shuttingDown_{false};
-    static inline std::mutex lock_;
+    // Recursive: a T whose Awake reaches Instance does so while its creation holds the lock.
+    static inline std::recursive_mutex lock_;
     static inline engine::Ref<T> instance_;
 };
 

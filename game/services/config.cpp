@@ -131,8 +131,12 @@ std::optional<float> Config::ParseFloat(std::string_view text) {
         digits += c;
     }
     std::string_view number = digits;
-    if (!number.empty() && number.front() == '+')
+    // from_chars takes no plus sign; only one sign may stand in front ("+-5" is no number).
+    if (!number.empty() && number.front() == '+') {
         number.remove_prefix(1);
+        if (!number.empty() && (number.front() == '-' || number.front() == '+'))
+            return std::nullopt;
+    }
     float value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {

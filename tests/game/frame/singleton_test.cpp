@@ -21,6 +21,14 @@ public:
     static OtherManager* Get() { return Instance(); }
 };
 
+// Reaches its own Instance while it is being created, as a manager that subscribes itself does.
+class SelfReachingManager : public Singleton<SelfReachingManager> {
+public:
+    static SelfReachingManager* Get() { return Instance(); }
+    void Awake() override { seenInAwake = Get(); }
+    SelfReachingManager* seenInAwake = nullptr;
+};
+
 }  // namespace Corvane
 
 class UIManager : public Singleton<UIManager> {};
@@ -52,6 +60,13 @@ TEST_F(SingletonTest, FirstUseCreatesASurvivingObjectNamedAfterTheType) {
     EXPECT_EQ(first->object().name(), "Corvane.SampleManager (Singleton)");
     EXPECT_EQ(first->object().scene(), &world.dontDestroyOnLoadScene());
     EXPECT_EQ(SampleManager::Get(), first);
+    EXPECT_EQ(world.objects().size(), 1u);
+}
+
+TEST_F(SingletonTest, AnAwakeThatReachesItsOwnInstanceGetsItselfWithoutDeadlock) {
+    Corvane::SelfReachingManager* created = Corvane::SelfReachingManager::Get();
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->seenInAwake, created);
     EXPECT_EQ(world.objects().size(), 1u);
 }
 

@@ -1,5 +1,8 @@
 // The characters: animation types turned into animator parameters, the walking characters' moves,
 // turns and poses, the turn displays, and the two small utilities.
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "platform/widgets/graphic.h"
@@ -287,10 +290,17 @@ TEST(TurnDisplays, LightTheSideToPlayAndPoseTheThrowers) {
 
 TEST(Utilities, Clamp360AndRotateArbitrary) {
     const std::pair<float, float> cases[] = {{-30, 330}, {725, 5}, {360, 360}, {0, 0},
-                                             {-720, 0},  {361, 1}, {180, 180}};
+                                             {-720, 0},  {361, 1}, {180, 180}, {720, 360}};
     for (const auto& [in, out] : cases) {
         EXPECT_FLOAT_EQ(Corvane::MathUtils::Clamp360(in), out) << in;
     }
+    // Angles that whole turns one at a time would never bring home.
+    for (const float huge : {1e30f, -1e30f, std::numeric_limits<float>::max()}) {
+        const float clamped = Corvane::MathUtils::Clamp360(huge);
+        EXPECT_TRUE(clamped >= 0.0f && clamped <= 360.0f) << huge << " gave " << clamped;
+    }
+    EXPECT_TRUE(std::isnan(Corvane::MathUtils::Clamp360(std::numeric_limits<float>::infinity())));
+    EXPECT_TRUE(std::isnan(Corvane::MathUtils::Clamp360(-std::numeric_limits<float>::infinity())));
     engine::World world;
     engine::SceneObject& spinner = world.CreateObject("Spinner");
     spinner.AddComponent<Corvane::RotateArbitrary>().speed = {0, 90, 0};

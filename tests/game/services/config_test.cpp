@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ConfigFloat,
                                            FloatCase{"4,5.0", 45.0f}, FloatCase{"0,5", 5.0f},
                                            FloatCase{",5", {}}, FloatCase{"1.5,0", {}},
                                            FloatCase{"nan", {}}, FloatCase{"1e99", {}},
-                                           FloatCase{"12 3", {}}));
+                                           FloatCase{"12 3", {}}, FloatCase{"+-5", {}},
+                                           FloatCase{"++5", {}}, FloatCase{"-5", -5.0f}));
 
 TEST(ConfigFormat, DefaultsAreWrittenInTheInvariantForm) {
     EXPECT_EQ(Config::FormatFloat(45.0f), "45");
