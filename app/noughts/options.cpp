@@ -69,7 +69,11 @@ std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& ar
         ->check([](const std::string& name) {
             return name.empty() ? std::string("the scene name is empty") : std::string();
         });
-    app.add_option("--data-dir", options.dataDir, "Folder of the save file and settings");
+    app.add_option("--data-dir", options.dataDir, "Folder of the save file and settings")
+        ->check([](const std::string& folder) {
+            // An unset variable in a bot's command line must not reach the player's real save.
+            return folder.empty() ? std::string("the data folder is empty") : std::string();
+        });
     app.add_option("--resources", options.resources,
                    "Folder of the game's scenes, level catalogue and templates (default: the "
                    "build's resources/)")

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 #include "platform/crypto/crypto_error.h"
 #include "platform/storage/file_store.h"
 #include "platform/storage/json.h"
@@ -19,6 +20,7 @@ namespace {
 
 using engine::Log;
 using engine::storage::FileStore;
+using engine::storage::RefusedFileError;
 using engine::storage::StorageError;
 
 // The name of the save file among the data files, and of the last unreadable one kept aside.
@@ -98,6 +100,12 @@ std::vector<std::string>* Profile::Skins() {
 void Profile::UnlockSkin(std::string_view skin) {
     Profile* profile = Live();
     if (profile == nullptr || skin.empty()) {
+        return;
+    }
+    if (!engine::IsValidUtf8(skin)) {
+        // The save is JSON text: a name that is not UTF-8 would make every later save fail.
+        Log::Error("UnlockSkin: the skin name " + engine::Quoted(skin) +
+                   " is not UTF-8 text; it is not unlocked");
         return;
     }
     std::vector<std::string>& skins = profile->_data->skins;
@@ -193,7 +201,9 @@ void Profile::LoadLocal() {
     if (files != nullptr) {
         std::optional<std::string> bytes;
         try {
-            bytes = files->Read(kSaveName);
+            bytes = files->Read(kSaveName, engine::kSaveFileLimit);
+        } catch (const RefusedFileError& error) {
+            SetAside(error.what(), *files);
         } catch (const StorageError& error) {
             // Bytes that cannot even be read cannot be kept aside, so they must not be replaced.
             Log::Error(std::string(error.what()) +
@@ -236,6 +246,18 @@ void Profile::Unreadable(std::string_view why, const std::string& bytes) {
                      " and started a fresh profile");
     } catch (const StorageError& error) {
         Log::Error(problem + " and cannot be kept aside (" + error.what() +
+                   "); starting a fresh profile that is not saved in this run");
+        saveBlocked_ = true;
+    }
+}
+
+void Profile::SetAside(std::string_view why, FileStore& files) {
+    try {
+        files.Rename(kSaveName, kUnreadableName);
+        Log::Warning(std::string(why) + "; kept it as " + files.Where(kUnreadableName) +
+                     " and started a fresh profile");
+    } catch (const StorageError& error) {
+        Log::Error(std::string(why) + " and it cannot be kept aside (" + error.what() +
                    "); starting a fresh profile that is not saved in this run");
         saveBlocked_ = true;
     }

@@ -14,6 +14,10 @@
 
 #include "game/frame/singleton.h"
 
+namespace engine::storage {
+class FileStore;
+}
+
 namespace Corvane {
 
 class Profile : public Singleton<Profile> {
@@ -62,7 +66,8 @@ public:
     static void SetVip(bool value);
     // The live list itself; nullptr without a profile.
     static std::vector<std::string>* Skins();
-    // Appends and selects a skin not yet unlocked; an empty or known name does nothing.
+    // Appends and selects a skin not yet unlocked; an empty or known name does nothing, and a name
+    // that is not UTF-8 is refused with an error (the save could not hold it).
     static void UnlockSkin(std::string_view skin);
     static int CurrentSkinIndex();
     // Accepted only within the skin list.
@@ -91,6 +96,8 @@ private:
     // Writes now if a change is waiting.
     void SavePending();
     void Unreadable(std::string_view why, const std::string& bytes);
+    // A save file refused unread (not a regular file, or far too large) is moved aside whole.
+    void SetAside(std::string_view why, engine::storage::FileStore& files);
 
     std::optional<UserData> _data;
     bool _vip = false;

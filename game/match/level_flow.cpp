@@ -1,5 +1,7 @@
 #include "game/match/level_flow.h"
 
+#include <limits>
+
 #include "game/data/profile.h"
 #include "game/frame/scene_id.h"
 #include "game/frame/scene_manager.h"
@@ -13,7 +15,9 @@ void ReloadGameplay() {
 }
 
 void AdvanceLevel() {
-    Corvane::Profile::SetLevel(Corvane::Profile::Level() + 1);
+    // The last level repeats: there is no level after the largest number a level can have.
+    const int level = Corvane::Profile::Level();
+    Corvane::Profile::SetLevel(level < std::numeric_limits<int>::max() ? level + 1 : level);
     ReloadGameplay();
 }
 

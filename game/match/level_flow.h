@@ -6,7 +6,8 @@ namespace match {
 
 // Asks for the gameplay scene again, at the same level.
 void ReloadGameplay();
-// Raises the profile's level by one, then asks for the gameplay scene again.
+// Raises the profile's level by one (the largest level stays as it is), then asks for the
+// gameplay scene again.
 void AdvanceLevel();
 
 }  // namespace match

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "platform/core/file_read.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/sdk/sdk.h"
@@ -241,13 +241,11 @@ MatchScript MatchScript::Parse(std::string_view text, std::string_view name) {
 }
 
 MatchScript MatchScript::Load(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw MatchScriptError(path.string() + ": cannot be read", 0);
+    engine::FileRead read = engine::ReadWholeFile(path, engine::kScriptLimit);
+    if (!read.ok()) {
+        throw MatchScriptError(read.problem, 0);
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), path.string());
+    return Parse(read.text, path.string());
 }
 
 MatchScriptPlayer::MatchScriptPlayer(MatchScript script, ShotAimer& aimer)

@@ -34,12 +34,13 @@ ControllerLoadResult LoadAnimatorController(std::string_view name) {
         result.controller = it->second;
         return result;
     }
-    std::optional<std::string> text = Resources::ReadFile(fileName);
-    if (!text) {
-        result.error = fileName + ": cannot be read";
+    FileRead read = Resources::Read(fileName, kTemplateLimit);
+    if (!read.ok()) {
+        result.error = read.outcome == FileRead::Outcome::Missing ? fileName + ": cannot be read"
+                                                                  : read.problem;
         return result;
     }
-    result = ParseAnimatorController(*text, fileName);
+    result = ParseAnimatorController(read.text, fileName);
     if (result.controller) {
         cache.emplace(key, result.controller);
     }

@@ -1,9 +1,7 @@
 #include "platform/core/resources.h"
 
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
 #include "platform/core/detail/template_data.h"
 #include "platform/core/log.h"
@@ -60,17 +58,19 @@ bool Resources::IsSafeName(std::string_view name) {
     return true;
 }
 
+FileRead Resources::Read(std::string_view relative, const FileLimit& limit) {
+    return ReadWholeFile(root() + "/" + std::string(relative), limit);
+}
+
 std::optional<std::string> Resources::ReadFile(std::string_view relative) {
-    std::ifstream file(root() + "/" + std::string(relative), std::ios::binary);
-    if (!file) {
-        return std::nullopt;
+    FileRead read = Read(relative, kTemplateLimit);
+    if (read.ok()) {
+        return std::move(read.text);
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        return std::nullopt;
+    if (read.outcome != FileRead::Outcome::Missing) {
+        Log::Error(read.problem);
     }
-    return std::move(text).str();
+    return std::nullopt;
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view name) {
@@ -79,8 +79,13 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
         return std::nullopt;
     }
     for (const char* extension : {".txt", ".csv", ".json", ".bytes"}) {
-        if (auto text = ReadFile(std::string(name) + extension)) {
-            return text;
+        FileRead read = Read(std::string(name) + extension, kCatalogueLimit);
+        if (read.ok()) {
+            return std::move(read.text);
+        }
+        if (read.outcome != FileRead::Outcome::Missing) {
+            Log::Error("LoadText: " + read.problem);
+            return std::nullopt;
         }
     }
     Log::Error("LoadText: no text resource '" + std::string(name) + "' in " + root());
@@ -97,11 +102,13 @@ const Template* Resources::LoadTemplate(std::string_view path, std::string* erro
     const std::string file = std::string(path) + ".json";
     if (!IsSafeName(path)) {
         message = "template path '" + std::string(path) + "' is not a plain resource name";
-    } else if (auto text = ReadFile(file)) {
-        loaded = Template::Parse(*text, file, message);
-    } else {
+    } else if (FileRead read = Read(file, kTemplateLimit); read.ok()) {
+        loaded = Template::Parse(read.text, file, message);
+    } else if (read.outcome == FileRead::Outcome::Missing) {
         message =
-            "no template '" + std::string(path) + "' (" + root() + "/" + file + " cannot be read)";
+            "no template '" + std::string(path) + "' (" + root() + "/" + file + " is missing)";
+    } else {
+        message = read.problem;
     }
     if (!loaded) {
         Log::Error("LoadTemplate: " + message);

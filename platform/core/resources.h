@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/file_read.h"
+
 namespace engine {
 
 class Template;
@@ -16,7 +18,8 @@ public:
     static const std::string& root();
 
     // The text of resources/<name>.txt, .csv, .json or .bytes (first that exists), or nullopt with
-    // an error logged. Names are checked first: no "..", no absolute paths, no backslashes.
+    // an error logged. Names are checked first: no "..", no absolute paths, no backslashes. A text
+    // resource is a level catalogue or a table of that size: kCatalogueLimit bounds it.
     static std::optional<std::string> LoadText(std::string_view name);
 
     // The template at resources/<path>.json, read once and cached. nullptr with the error logged
@@ -27,7 +30,10 @@ public:
 
     // Whether `name` is a safe relative resource name.
     static bool IsSafeName(std::string_view name);
-    // Reads root/<relative> whole; nullopt if it cannot be read.
+    // Reads root/<relative> whole, refusing what is not a regular file or holds more than `limit`.
+    static FileRead Read(std::string_view relative, const FileLimit& limit);
+    // Reads a template, scene or controller (kTemplateLimit); nullopt if it is missing, and also,
+    // with the reason logged as an error, if it exists but cannot be read or is refused.
     static std::optional<std::string> ReadFile(std::string_view relative);
 };
 

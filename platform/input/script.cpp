@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
+#include "platform/core/file_read.h"
 namespace engine {
 namespace {
 
@@ -279,16 +279,11 @@ InputScript InputScript::Parse(std::string_view text, std::string_view name) {
 }
 
 InputScript InputScript::Load(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw InputScriptError("cannot read the input script " + path.string(), 0);
+    FileRead read = ReadWholeFile(path, kScriptLimit);
+    if (!read.ok()) {
+        throw InputScriptError("cannot read the input script: " + read.problem, 0);
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        throw InputScriptError("cannot read the input script " + path.string(), 0);
-    }
-    return Parse(text.str(), path.string());
+    return Parse(read.text, path.string());
 }
 
 ScriptedInputSource::ScriptedInputSource(InputScript script) {

@@ -49,14 +49,35 @@ DiskFileStore::DiskFileStore(fs::path folder, Durability durability)
     RemoveLeftoverTemporaries(folder_);
 }
 
-std::optional<std::string> DiskFileStore::Read(std::string_view name) const {
+std::optional<std::string> DiskFileStore::Read(std::string_view name,
+                                               const FileLimit& limit) const {
     CheckFileName(name);
-    return ReadTextFileIfExists(folder_ / name);
+    return ReadTextFileIfExists(folder_ / name, limit);
 }
 
 void DiskFileStore::Write(std::string_view name, std::string_view text) {
     CheckFileName(name);
+    std::error_code error;
+    if (!fs::is_directory(folder_, error)) {
+        // Deleted while the game runs: every later save would fail without it.
+        fs::create_directories(folder_, error);
+        if (error) {
+            throw StorageError("cannot write " + Where(name) +
+                               ": its folder is gone and cannot be "
+                               "created again: " +
+                               error.message());
+        }
+    }
     WriteTextFileAtomic(folder_ / name, text, durability_);
+}
+
+void DiskFileStore::Rename(std::string_view from, std::string_view to) {
+    CheckFileName(from);
+    CheckFileName(to);
+    if (::rename((folder_ / from).c_str(), (folder_ / to).c_str()) != 0) {
+        throw StorageError("cannot move " + Where(from) + " to " + Where(to) + ": " +
+                           std::generic_category().message(errno));
+    }
 }
 
 void DiskFileStore::Remove(std::string_view name) {
@@ -72,7 +93,8 @@ std::string DiskFileStore::Where(std::string_view name) const {
     return (folder_ / name).string();
 }
 
-std::optional<std::string> MemoryFileStore::Read(std::string_view name) const {
+std::optional<std::string> MemoryFileStore::Read(std::string_view name,
+                                                 const FileLimit& limit) const {
     CheckFileName(name);
     if (readsFail_) {
         throw StorageError("cannot read " + Where(name) + ": reads are set to fail");
@@ -80,6 +102,12 @@ std::optional<std::string> MemoryFileStore::Read(std::string_view name) const {
     const auto found = files_.find(name);
     if (found == files_.end()) {
         return std::nullopt;
+    }
+    if (found->second.size() > limit.bytes) {
+        throw RefusedFileError("cannot read " + Where(name) + ": it is " +
+                               std::to_string(found->second.size()) + " bytes, more than the " +
+                               std::to_string(limit.bytes) + " " + std::string(limit.kind) +
+                               " may hold");
     }
     return found->second;
 }
@@ -102,6 +130,21 @@ void MemoryFileStore::Remove(std::string_view name) {
     if (found != files_.end()) {
         files_.erase(found);
     }
+}
+
+void MemoryFileStore::Rename(std::string_view from, std::string_view to) {
+    CheckFileName(from);
+    CheckFileName(to);
+    if (writesFail_) {
+        throw StorageError("cannot move " + Where(from) + ": writes are set to fail");
+    }
+    auto found = files_.find(from);
+    if (found == files_.end()) {
+        throw StorageError("cannot move " + Where(from) + ": no such file");
+    }
+    std::string text = std::move(found->second);
+    files_.erase(found);
+    files_.insert_or_assign(std::string(to), std::move(text));
 }
 
 std::string MemoryFileStore::Where(std::string_view name) const {

@@ -20,8 +20,14 @@ public:
     virtual ~FileStore() = default;
 
     // The whole text of `name`, or nothing when there is no such file. Throws StorageError when the
-    // file exists but cannot be read.
-    virtual std::optional<std::string> Read(std::string_view name) const = 0;
+    // file exists but cannot be read, RefusedFileError when it is not a regular file or holds more
+    // than `limit`.
+    virtual std::optional<std::string> Read(std::string_view name,
+                                            const FileLimit& limit) const = 0;
+    // A data file of no particular kind: the bound of a save file.
+    std::optional<std::string> Read(std::string_view name) const {
+        return Read(name, kSaveFileLimit);
+    }
 
     // Replaces `name` with `text` atomically: afterwards it holds either its previous content or
     // the new one, also across a crash. Throws StorageError on failure, with the previous content
@@ -30,6 +36,10 @@ public:
 
     // Removes `name` if it exists. Throws StorageError on failure.
     virtual void Remove(std::string_view name) = 0;
+
+    // Moves `from` over `to`, whatever `from` is (a file refused unread is kept aside this way).
+    // Throws StorageError on failure, with both names as they were.
+    virtual void Rename(std::string_view from, std::string_view to) = 0;
 
     // Where `name` lives, for messages: a path, or "memory:<name>".
     virtual std::string Where(std::string_view name) const = 0;
@@ -41,14 +51,17 @@ void CheckFileName(std::string_view name);
 class DiskFileStore final : public FileStore {
 public:
     // Creates `folder` if needed and removes the temporary files an earlier run left in it. Throws
-    // StorageError when the folder cannot be created.
+    // StorageError when the folder cannot be created. A write finding the folder gone (deleted
+    // while the game runs) creates it again.
     explicit DiskFileStore(std::filesystem::path folder, Durability durability = Durability::Sync);
 
     const std::filesystem::path& folder() const { return folder_; }
 
-    std::optional<std::string> Read(std::string_view name) const override;
+    using FileStore::Read;
+    std::optional<std::string> Read(std::string_view name, const FileLimit& limit) const override;
     void Write(std::string_view name, std::string_view text) override;
     void Remove(std::string_view name) override;
+    void Rename(std::string_view from, std::string_view to) override;
     std::string Where(std::string_view name) const override;
 
 private:
@@ -58,13 +71,15 @@ private:
 
 class MemoryFileStore final : public FileStore {
 public:
-    std::optional<std::string> Read(std::string_view name) const override;
+    using FileStore::Read;
+    std::optional<std::string> Read(std::string_view name, const FileLimit& limit) const override;
     void Write(std::string_view name, std::string_view text) override;
     void Remove(std::string_view name) override;
+    void Rename(std::string_view from, std::string_view to) override;
     std::string Where(std::string_view name) const override;
 
-    // While set, Write and Remove throw StorageError and change nothing, as a full or read-only
-    // disk would; ReadsFail does the same for Read.
+    // While set, Write, Remove and Rename throw StorageError and change nothing, as a full or
+    // read-only disk would; ReadsFail does the same for Read.
     void SetWritesFail(bool fail) { writesFail_ = fail; }
     void SetReadsFail(bool fail) { readsFail_ = fail; }
     int writeCount() const { return writeCount_; }

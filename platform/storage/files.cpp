@@ -9,10 +9,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/log.h"
+#include "platform/core/statics.h"
+#include "platform/storage/fault_injection.h"
 #include "platform/storage/storage_error.h"
 
 namespace engine::storage {
@@ -21,6 +22,24 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kTempMarker = ".tmp.";
+
+// Armed faults: one errno per step (0 for none), and whether the next write is cut short.
+struct Faults {
+    std::atomic<int> steps[4] = {0, 0, 0, 0};
+    std::atomic<bool> shortWrite{false};
+};
+
+Faults& ArmedFaults() {
+    static Faults faults;
+    return faults;
+}
+
+const engine::StaticReset resetFaults([] { ClearWriteFaults(); });
+
+// The errno armed for `step`, disarming it; 0 when none is armed.
+int TakeFault(WriteStep step) {
+    return ArmedFaults().steps[static_cast<int>(step)].exchange(0);
+}
 
 std::string Reason(int error) {
     return std::generic_category().message(error);
@@ -89,6 +108,16 @@ bool ProcessIsRunning(unsigned long pid) {
 void WriteAll(int fd, std::string_view text, const fs::path& path) {
     const char* data = text.data();
     std::size_t left = text.size();
+    if (const int error = TakeFault(WriteStep::Write)) {
+        Fail("cannot write", path, error);
+    }
+    if (ArmedFaults().shortWrite.exchange(false)) {
+        const std::size_t half = left / 2;
+        if (half > 0 && ::write(fd, data, half) < 0) {
+            Fail("cannot write", path, errno);
+        }
+        Fail("cannot write", path, ENOSPC);
+    }
     while (left > 0) {
         const ssize_t written = ::write(fd, data, left);
         if (written < 0) {
@@ -115,44 +144,23 @@ void SyncFolder(const fs::path& folder, const fs::path& target) {
 
 }  // namespace
 
-std::optional<std::string> ReadTextFileIfExists(const fs::path& path) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        if (errno == ENOENT) {
+std::optional<std::string> ReadTextFileIfExists(const fs::path& path, const FileLimit& limit) {
+    FileRead read = ReadWholeFile(path, limit);
+    switch (read.outcome) {
+        case FileRead::Outcome::Read:
+            return std::move(read.text);
+        case FileRead::Outcome::Missing:
             return std::nullopt;
-        }
-        Fail("cannot open", path, errno);
-    }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
-        Fail("cannot read", path, errno);
-    }
-    if (S_ISDIR(info.st_mode)) {
-        Fail("cannot read", path, EISDIR);
-    }
-    std::string text;
-    if (info.st_size > 0) {
-        text.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail("cannot read", path, errno);
-        }
-        if (got == 0) {
+        case FileRead::Outcome::Refused:
+            throw RefusedFileError(read.problem);
+        case FileRead::Outcome::Failed:
             break;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
     }
-    return text;
+    throw StorageError(read.problem);
 }
 
-std::string ReadTextFile(const fs::path& path) {
-    std::optional<std::string> text = ReadTextFileIfExists(path);
+std::string ReadTextFile(const fs::path& path, const FileLimit& limit) {
+    std::optional<std::string> text = ReadTextFileIfExists(path, limit);
     if (!text) {
         Fail("cannot open", path, ENOENT);
     }
@@ -169,17 +177,28 @@ void WriteTextFileAtomic(const fs::path& path, std::string_view text, Durability
     temp += std::string(kTempMarker) + std::to_string(::getpid()) + "." +
             std::to_string(counter.fetch_add(1));
 
+    if (const int error = TakeFault(WriteStep::Open)) {
+        Fail("cannot create a temporary file for", path, error);
+    }
     Descriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.get() < 0) {
         Fail("cannot create a temporary file for", path, errno);
     }
     try {
         WriteAll(file.get(), text, path);
-        if (durability == Durability::Sync && ::fsync(file.get()) != 0) {
-            Fail("cannot sync", path, errno);
+        if (durability == Durability::Sync) {
+            if (const int error = TakeFault(WriteStep::Sync)) {
+                Fail("cannot sync", path, error);
+            }
+            if (::fsync(file.get()) != 0) {
+                Fail("cannot sync", path, errno);
+            }
         }
         if (file.Close() != 0) {
             Fail("cannot write", path, errno);
+        }
+        if (const int error = TakeFault(WriteStep::Rename)) {
+            Fail("cannot replace", path, error);
         }
         if (::rename(temp.c_str(), path.c_str()) != 0) {
             Fail("cannot replace", path, errno);
@@ -191,6 +210,21 @@ void WriteTextFileAtomic(const fs::path& path, std::string_view text, Durability
     if (durability == Durability::Sync) {
         SyncFolder(folder, path);
     }
+}
+
+void FailNextWrite(WriteStep step, int error) {
+    ArmedFaults().steps[static_cast<int>(step)].store(error);
+}
+
+void ShortenNextWrite() {
+    ArmedFaults().shortWrite.store(true);
+}
+
+void ClearWriteFaults() {
+    for (std::atomic<int>& step : ArmedFaults().steps) {
+        step.store(0);
+    }
+    ArmedFaults().shortWrite.store(false);
 }
 
 bool IsTemporaryFileName(std::string_view fileName) {

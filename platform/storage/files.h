@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/file_read.h"
+
 namespace engine::storage {
 
 // Whether a replacement waits for the disk. Sync is the default and what the game uses; NoSync
@@ -13,11 +15,13 @@ namespace engine::storage {
 enum class Durability { Sync, NoSync };
 
 // The whole content of `path`, byte for byte. Throws StorageError naming the path when the file is
-// missing or cannot be read.
-std::string ReadTextFile(const std::filesystem::path& path);
+// missing or cannot be read, and RefusedFileError when it is not a regular file or holds more than
+// `limit` (see ReadWholeFile: nothing blocks).
+std::string ReadTextFile(const std::filesystem::path& path, const FileLimit& limit);
 
 // As ReadTextFile, but a missing file gives nothing instead of an error.
-std::optional<std::string> ReadTextFileIfExists(const std::filesystem::path& path);
+std::optional<std::string> ReadTextFileIfExists(const std::filesystem::path& path,
+                                                const FileLimit& limit);
 
 // Replaces `path` with `text` so that a crash or power loss at any moment leaves either the old or
 // the new content, never a mix or an empty file: the text goes to a temporary file in the same

@@ -50,7 +50,22 @@ SettingsStore::SettingsStore(FileStore& files, std::string fileName)
     : files_(files), fileName_(std::move(fileName)) {
     std::optional<std::string> text;
     try {
-        text = files_.Read(fileName_);
+        text = files_.Read(fileName_, kSettingsFileLimit);
+    } catch (const RefusedFileError& error) {
+        // Never read, so moved aside whole rather than copied.
+        const std::string aside = fileName_ + ".corrupt";
+        try {
+            files_.Rename(fileName_, aside);
+            engine::Log::Warning(std::string(error.what()) + "; kept it as " + files_.Where(aside) +
+                                 " and started from default settings");
+        } catch (const StorageError& moveError) {
+            persistent_ = false;
+            engine::Log::Warning(std::string(error.what()) + " and could not be kept aside (" +
+                                 moveError.what() +
+                                 "); settings start from their defaults and will not be written "
+                                 "this run");
+        }
+        return;
     } catch (const StorageError& error) {
         persistent_ = false;
         engine::Log::Warning(
@@ -93,6 +108,8 @@ bool SettingsStore::HasKey(std::string_view key) const {
 void SettingsStore::SetInt(std::string_view key, int value) {
     const auto found = values_.find(key);
     if (found != values_.end() && found->second == value) {
+        // Unchanged, but an earlier write of it may have failed: this is the chance to retry.
+        Save();
         return;
     }
     values_.insert_or_assign(std::string(key), value);
@@ -102,6 +119,7 @@ void SettingsStore::SetInt(std::string_view key, int value) {
 void SettingsStore::DeleteKey(std::string_view key) {
     const auto found = values_.find(key);
     if (found == values_.end()) {
+        Save();
         return;
     }
     values_.erase(found);

@@ -15,7 +15,8 @@ public:
     inline static constexpr std::string_view kFileName = "settings.json";
 
     // Reads the settings from `fileName` in `files`, which must outlive the store. A file that is
-    // not a JSON object of 32-bit integers is first kept aside as "<fileName>.corrupt" and reported
+    // not a JSON object of 32-bit integers, not a regular file or larger than kSettingsFileLimit is
+    // first kept aside as "<fileName>.corrupt" and reported
     // as a warning; the store then starts empty. When it cannot be kept aside (or cannot be read at
     // all), the store still works in memory but leaves the file alone for the rest of the run, so
     // that nothing the player had is overwritten.
@@ -25,7 +26,8 @@ public:
     bool HasKey(std::string_view key) const;
 
     // Both write the file at once when they change the store. A failed write is reported as a
-    // warning and the change kept in memory; the next change, or Save(), writes again.
+    // warning and the change kept in memory; the next call of either (changing or not), or Save(),
+    // writes again.
     void SetInt(std::string_view key, int value);
     void DeleteKey(std::string_view key);
 

@@ -15,10 +15,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/core/text.h"
 #include "platform/crypto/crypto_error.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/files.h"
 #include "platform/storage/json.h"
+#include "platform/storage/record.h"
 #include "platform/storage/storage_error.h"
 
 #include "game/data/profile.h"
@@ -55,7 +57,7 @@ std::string WhyUnreadable(const CryptoError& error) {
 // The whole file, or standard input for "-".
 std::string ReadInput(const std::string& path) {
     if (path != "-") {
-        return engine::storage::ReadTextFile(path);
+        return engine::storage::ReadTextFile(path, engine::kSaveFileLimit);
     }
     std::ostringstream all;
     all << std::cin.rdbuf();
@@ -198,16 +200,26 @@ int Show(const std::string& dataDir, const std::string& pass) {
             dataDir.empty() ? engine::storage::DefaultDataFolder() : std::filesystem::path(dataDir);
         // SaveFile is appended to the folder, so it starts with the separator.
         path = (folder / Corvane::Profile::SaveFile.substr(1)).string();
-        const std::optional<std::string> save = engine::storage::ReadTextFileIfExists(path);
+        const std::optional<std::string> save =
+            engine::storage::ReadTextFileIfExists(path, engine::kSaveFileLimit);
         if (!save) {
             return Fail("no save file at " + path + " (the game has not saved there yet)");
         }
         const std::string text = Corvane::Security::Decrypt(*save, pass);
         const std::optional<JsonValue> record = ParseRecord(text);
         if (!record) {
-            return Fail(
-                path +
-                ": deciphers, but not to a record; the game would start afresh. Text: " + text);
+            return Fail(path +
+                        ": deciphers, but not to a record; the game would start afresh. Text: " +
+                        engine::Quoted(text));
+        }
+        // Read exactly as the game reads it, so that what the game would throw away is not shown
+        // as a valid save.
+        try {
+            (void)engine::storage::ReadRecord<Corvane::Profile::UserData>(text);
+        } catch (const engine::storage::JsonError& error) {
+            PrintRecord(path, *record);
+            return Fail(path +
+                        ": the game discards this record and starts afresh: " + error.what());
         }
         PrintRecord(path, *record);
         return kDone;
@@ -263,6 +275,11 @@ int main(int argc, char** argv) {
     }
     if (decode->parsed()) {
         return Decode(decodeFile, pass);
+    }
+    if (show->count("--data-dir") > 0 && dataDir.empty()) {
+        // An unset variable in a bot's command line must not fall back to the player's own save.
+        std::cerr << "noughts-save: --data-dir needs a folder, not an empty text\n";
+        return kBadCommandLine;
     }
     if (encode->parsed()) {
         if (encode->count("--out") > 0 && out.empty()) {

@@ -121,7 +121,7 @@ bool Encode(const Image& image, std::string& bytes, std::string& error) {
 std::optional<Image> LoadPng(const std::string& path, std::string& error) {
     std::string bytes;
     try {
-        bytes = storage::ReadTextFile(path);
+        bytes = storage::ReadTextFile(path, kImageLimit);
     } catch (const storage::StorageError& e) {
         error = e.what();
         return std::nullopt;

@@ -584,7 +584,7 @@ AdNetworkSettings AdNetworkSettings::Parse(std::string_view text) {
 
 AdNetworkSettings AdNetworkSettings::Read(const std::filesystem::path& file) {
     try {
-        const std::optional<std::string> text = storage::ReadTextFileIfExists(file);
+        const std::optional<std::string> text = storage::ReadTextFileIfExists(file, kSettingsFileLimit);
         if (!text)
             return {};
         return Parse(*text);

@@ -121,9 +121,9 @@ private:
         remote_.clear();
         std::optional<std::string> text;
         try {
-            text = storage::ReadTextFileIfExists(remotePath_);
+            text = storage::ReadTextFileIfExists(remotePath_, kRemoteConfigLimit);
         } catch (const std::exception& error) {
-            Log::Error("cannot read " + remotePath_.string() + ": " + error.what());
+            Log::Error(error.what());
             return;
         }
         if (!text)

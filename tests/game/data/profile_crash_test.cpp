@@ -61,7 +61,7 @@ TEST(ProfileCrash, KilledWhileSavingTheGameStillFindsItsLastWholeSave) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the game stopped by itself";
 
         const std::optional<std::string> save =
-            engine::storage::ReadTextFileIfExists(folder / "save.dat");
+            engine::storage::ReadTextFileIfExists(folder / "save.dat", engine::kSaveFileLimit);
         if (!save && seen == 0) {
             continue;  // killed before its first save
         }

@@ -35,7 +35,7 @@ using UserData = Profile::UserData;
 const std::string kSaves = std::string(NOUGHTS_SHARED_DIR) + "/vectors/saves/";
 
 std::string Vector(const std::string& name) {
-    return engine::storage::ReadTextFile(kSaves + name);
+    return engine::storage::ReadTextFile(kSaves + name, engine::kSaveFileLimit);
 }
 
 std::string Encrypt(const std::string& text) {

@@ -1,6 +1,8 @@
 // How a match leaves its level: the result panel's buttons and the R key ask the frame's scene
 // manager for the gameplay scene again (the next level raises the profile's level first), so the
 // boot scene and its managers stay while the level is built anew.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "platform/sdk/null/null_sdk.h"
@@ -86,6 +88,16 @@ TEST(LevelFlow, ButtonsAndTheRKeyAskTheSceneManagerForTheGameplayScene) {
     w.Frames(2);
     EXPECT_EQ(log.Reloads(), 4u);
     EXPECT_EQ(Corvane::Profile::Level(), level + 1);
+}
+
+TEST(LevelFlow, TheLargestLevelIsNotRaisedPastWhatALevelNumberHolds) {
+    MatchWorld w;
+    w.Load("Football2");
+    w.Frames(2);
+    Corvane::Profile::SetLevel(std::numeric_limits<int>::max());
+    UIManager::Ins()->panelWin->SetActive(true);
+    UIManager::Ins()->NextLevel();
+    EXPECT_EQ(Corvane::Profile::Level(), std::numeric_limits<int>::max());
 }
 
 // The real boot scene on null services, playing the shipped catalogue.

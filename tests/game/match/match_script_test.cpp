@@ -1,11 +1,16 @@
 #include "game/match/match_script.h"
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/core/file_read.h"
 #include "platform/core/statics.h"
 #include "platform/core/world.h"
 #include "platform/widgets/button.h"
@@ -172,17 +177,30 @@ TEST(MatchScript, ReadsAdRequestsAndNamesABadFormat) {
     }
 }
 
-TEST(MatchScript, AnUnreadableFileIsNamed) {
-    EXPECT_THROW(
-        {
-            try {
-                MatchScript::Load("/nonexistent/win.txt");
-            } catch (const MatchScriptError& error) {
-                EXPECT_EQ(std::string(error.what()), "/nonexistent/win.txt: cannot be read");
-                throw;
-            }
-        },
-        MatchScriptError);
+TEST(MatchScript, AnUnreadableFileIsNamedAndNothingBlocksOrFloodsTheReader) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("match-script-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "fifo.txt").c_str(), 0600), 0);
+    std::ofstream(folder / "large.txt") << std::string(engine::kScriptLimit.bytes + 1, '\n');
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {"/nonexistent/win.txt", "cannot read /nonexistent/win.txt: no such file"},
+        {folder / "fifo.txt",
+         "cannot read " + (folder / "fifo.txt").string() + ": it is a FIFO, not a regular file"},
+        {folder / "large.txt",
+         "cannot read " + (folder / "large.txt").string() + ": it is " +
+             std::to_string(engine::kScriptLimit.bytes + 1) + " bytes, more than the " +
+             std::to_string(engine::kScriptLimit.bytes) + " a script may hold"},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            MatchScript::Load(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const MatchScriptError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(MatchScriptPlayer, PlaysEachCommandInTheFramesAfterThePreviousOne) {

@@ -75,7 +75,8 @@ TEST(AtomicWrite, KillingTheWriterAtAnyMomentLeavesOneWholeRecordThatWasWritten)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: a write failed";
 
-        const std::optional<std::string> text = ReadTextFileIfExists(folder / "save.dat");
+        const std::optional<std::string> text =
+            ReadTextFileIfExists(folder / "save.dat", engine::kSaveFileLimit);
         ASSERT_TRUE(text.has_value()) << "round " << round << ": the file is gone";
         Sample found;
         ASSERT_NO_THROW(found = ReadRecord<Sample>(*text)) << "round " << round << ": torn file";

@@ -100,7 +100,7 @@ TEST(DataFiles, AreTheInstalledStoreElseTheDataFolderOnDisk) {
     SetDataFiles(nullptr);
     SetDataFolder(folder.path());
     DataFiles().Write("save.dat", "on disk");
-    EXPECT_EQ(ReadTextFile(folder / "save.dat"), "on disk");
+    EXPECT_EQ(ReadTextFile(folder / "save.dat", engine::kSaveFileLimit), "on disk");
     SetDataFiles(nullptr);
     SetDataFolder({});
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,9 +34,10 @@ TEST(TextFile, WriteThenReadGivesTheSameBytesAndLeavesNoTemporary) {
     };
     TempFolder folder;
     const auto path = folder / "save.dat";
+    const engine::FileLimit roomy{"a test file", std::size_t{4} << 20};
     for (const std::string& text : cases) {
         WriteTextFileAtomic(path, text);
-        EXPECT_EQ(ReadTextFile(path), text);
+        EXPECT_EQ(ReadTextFile(path, roomy), text);
         EXPECT_EQ(folder.Entries(), std::vector<std::string>{"save.dat"});
     }
 }
@@ -43,14 +45,44 @@ TEST(TextFile, WriteThenReadGivesTheSameBytesAndLeavesNoTemporary) {
 TEST(TextFile, MissingFileIsNothingOrAnErrorNamingIt) {
     TempFolder folder;
     const auto path = folder / "absent.txt";
-    EXPECT_EQ(ReadTextFileIfExists(path), std::nullopt);
+    EXPECT_EQ(ReadTextFileIfExists(path, engine::kSaveFileLimit), std::nullopt);
     try {
-        ReadTextFile(path);
+        ReadTextFile(path, engine::kSaveFileLimit);
         FAIL() << "no error for a missing file";
     } catch (const StorageError& error) {
         EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
     }
-    EXPECT_THROW(ReadTextFileIfExists(folder.path()), StorageError);
+    EXPECT_THROW(ReadTextFileIfExists(folder.path(), engine::kSaveFileLimit), StorageError);
+}
+
+// What a player, a bot or a damaged disk may put where a save is expected. None of them may block
+// the reader or be read into memory; each is refused in one line that names it and says why.
+TEST(TextFile, ReadsOnlyRegularFilesWithinTheLimitAndNeverBlocks) {
+    TempFolder folder;
+    const std::string limitText = std::to_string(engine::kSaveFileLimit.bytes);
+    ASSERT_EQ(::mkfifo((folder / "fifo.dat").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.dat");
+    std::filesystem::create_directory(folder / "folder.dat");
+    WriteTextFileAtomic(folder / "large.dat", std::string(engine::kSaveFileLimit.bytes + 1, 'x'));
+    WriteTextFileAtomic(folder / "full.dat", std::string(engine::kSaveFileLimit.bytes, 'x'));
+    const std::pair<const char*, std::string> refused[] = {
+        {"fifo.dat", "it is a FIFO, not a regular file"},
+        {"zero.dat", "it is a character device, not a regular file"},
+        {"folder.dat", "it is a folder, not a regular file"},
+        {"large.dat", "it is " + std::to_string(engine::kSaveFileLimit.bytes + 1) +
+                          " bytes, more than the " + limitText + " a save file may hold"},
+    };
+    for (const auto& [name, why] : refused) {
+        const auto path = folder / name;
+        try {
+            ReadTextFileIfExists(path, engine::kSaveFileLimit);
+            ADD_FAILURE() << name << " was read";
+        } catch (const RefusedFileError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot read " + path.string() + ": " + why);
+        }
+    }
+    EXPECT_EQ(ReadTextFile(folder / "full.dat", engine::kSaveFileLimit).size(),
+              engine::kSaveFileLimit.bytes);
 }
 
 // The write runs in a child whose file size limit stops it half way, as a full disk would.
@@ -80,7 +112,7 @@ TEST(TextFile, WriteThatFailsHalfWayLeavesThePreviousFileWhole) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error reported, 2: error does not name the file";
-    EXPECT_EQ(ReadTextFile(path), previous);
+    EXPECT_EQ(ReadTextFile(path, engine::kSaveFileLimit), previous);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"save.dat"});
 }
 

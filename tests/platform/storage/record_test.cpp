@@ -56,7 +56,8 @@ struct Outer {
 };
 
 std::string SaveText(const std::string& stem) {
-    return ReadTextFile(std::string(NOUGHTS_SHARED_DIR) + "/vectors/saves/" + stem + ".json");
+    return ReadTextFile(std::string(NOUGHTS_SHARED_DIR) + "/vectors/saves/" + stem + ".json",
+                        engine::kSaveFileLimit);
 }
 
 TEST(Record, WritesFieldsInTheirOrderExactlyAsOtherReadersExpect) {

@@ -1,5 +1,6 @@
 #include "platform/storage/settings_store.h"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -111,6 +112,45 @@ TEST(SettingsStore, FailedWriteIsKeptAndWrittenLater) {
     files.SetWritesFail(false);
     EXPECT_TRUE(settings.Save());
     EXPECT_EQ(files.Read("settings.json"), "{\"Vibration\":0}\n");
+}
+
+// A player who toggles a switch back and forth after a failed write gives the same value again;
+// that set is the retry, or the change never reaches the file.
+TEST(SettingsStore, SettingTheSameValueAgainRetriesAFailedWrite) {
+    MemoryFileStore files;
+    SettingsStore settings(files);
+    files.SetWritesFail(true);
+    settings.SetInt("Sfx", 0);
+    settings.DeleteKey("Music");
+    files.SetWritesFail(false);
+    settings.SetInt("Sfx", 0);
+    EXPECT_EQ(files.Read("settings.json"), "{\"Sfx\":0}\n");
+
+    files.SetWritesFail(true);
+    settings.SetInt("Music", 1);
+    files.SetWritesFail(false);
+    settings.DeleteKey("Vibration");
+    EXPECT_EQ(files.Read("settings.json"), "{\"Music\":1,\"Sfx\":0}\n");
+}
+
+TEST(SettingsStore, ASettingsFileThatIsNotAPlainFileOrFarTooLargeIsKeptAsideUnread) {
+    testing::TempFolder folder;
+    DiskFileStore files(folder.path());
+    std::filesystem::create_directory(folder / "settings.json");
+    LogCapture warnings;
+    SettingsStore settings(files);
+    EXPECT_TRUE(warnings.Contains(LogLevel::Warning, "it is a folder, not a regular file"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "settings.json.corrupt"));
+    settings.SetInt("Sfx", 0);
+    EXPECT_EQ(files.Read("settings.json"), "{\"Sfx\":0}\n");
+
+    MemoryFileStore memory;
+    memory.Write("settings.json", std::string(kSettingsFileLimit.bytes + 1, ' '));
+    SettingsStore large(memory);
+    EXPECT_TRUE(large.persistent());
+    EXPECT_EQ(memory.Read("settings.json"), std::nullopt);
+    EXPECT_EQ(memory.Read("settings.json.corrupt", kTemplateLimit)->size(),
+              kSettingsFileLimit.bytes + 1);
 }
 
 TEST(Settings, LiveOnTheDataFilesOrInMemoryWhenThereAreNone) {

@@ -111,7 +111,7 @@ TEST_F(NoughtsSave, UnreadableFilesGiveOneLineSayingWhyAndExitOne) {
         {{"decode", (dir_ / "cut.sav").string()}, "not whole blocks"},
         {{"decode", "--passphrase", "guess", kSaves + "01-fresh-level1.sav"}, "bad padding"},
         {{"decode", (dir_ / "missing.sav").string()}, "No such file"},
-        {{"decode", dir_.string()}, "directory"},
+        {{"decode", dir_.string()}, "a folder, not a regular file"},
         {{"encode", (dir_ / "missing.json").string()}, "No such file"},
         {{"encode", kSaves + "01-fresh-level1.json", "--out", (dir_ / "no/such/save.dat").string()},
          "no/such/save.dat"},

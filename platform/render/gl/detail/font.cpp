@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+
+#include "platform/core/file_read.h"
 
 namespace engine::gl {
 
@@ -63,6 +66,8 @@ std::u32string DecodeUtf8(const std::string& text) {
 
 struct Font::Impl {
     FT_Library library = nullptr;
+    // The font file, read whole and bounded; FreeType reads the face from it while the face lives.
+    std::string bytes;
     FT_Face face = nullptr;
     GLuint texture = 0;
     int currentSize = 0;
@@ -214,7 +219,14 @@ std::unique_ptr<Font> Font::Open(const std::string& path, std::string& error) {
         error = "cannot start FreeType to read the font " + path;
         return nullptr;
     }
-    if (FT_New_Face(impl->library, path.c_str(), 0, &impl->face) != 0) {
+    FileRead read = ReadWholeFile(path, kFontLimit);
+    if (!read.ok()) {
+        error = "cannot load the font: " + read.problem;
+        return nullptr;
+    }
+    impl->bytes = std::move(read.text);
+    if (FT_New_Memory_Face(impl->library, reinterpret_cast<const FT_Byte*>(impl->bytes.data()),
+                           static_cast<FT_Long>(impl->bytes.size()), 0, &impl->face) != 0) {
         error = "cannot load the font " + path + " (missing or not a font file)";
         return nullptr;
     }
