@@ -223,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{{"--window-size", "540"}, "--window-size"},
                       BadRun{{"--window-size", "0x960"}, "--window-size"},
                       BadRun{{"--headless", "--screenshot", ""}, "--screenshot"},
+                      BadRun{{"--headless", "--data-dir", ""}, "the data folder is empty"},
                       BadRun{
                           {"--headless", "--frames", "1", "--screenshot", "/no-such-folder/a.png"},
                           "/no-such-folder"}));

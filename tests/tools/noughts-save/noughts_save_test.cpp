@@ -135,6 +135,7 @@ TEST_F(NoughtsSave, BadCommandLinesExitTwoWithAMessage) {
         {"decode", "a.sav", "--passphrase"},
         {"encode", "a.json", "--out", ""},
         {"show", "--data-dir"},
+        {"show", "--data-dir", ""},
     };
     for (const auto& args : cases) {
         const Result run = Tool(args);
@@ -176,6 +177,28 @@ TEST_F(NoughtsSave, ShowPrintsTheRecordOfTheDataFolder) {
         Tool({"show", "--passphrase", "Tovi5086", "--data-dir", data.string()});
     EXPECT_EQ(notRecord.status, 1);
     EXPECT_NE(notRecord.err.find("not to a record"), std::string::npos) << notRecord.err;
+}
+
+// Records that are JSON objects but that the game throws away when it loads them: show must not
+// call them valid.
+TEST_F(NoughtsSave, ShowSaysWhyTheGameWouldDiscardARecord) {
+    const fs::path data = dir_ / "data";
+    fs::create_directories(data);
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"level":"abc"})", "level"},
+        {R"({"level":7.0})", "level"},
+        {R"({"level":3000000000})", "level"},
+        {R"({"skins":[null]})", "skins"},
+    };
+    for (const auto& [record, field] : cases) {
+        WriteFile(data / "save.dat", Corvane::Security::Encrypt(record, "Tovi5086"));
+        const Result run = Tool({"show", "--passphrase", "Tovi5086", "--data-dir", data.string()});
+        EXPECT_EQ(run.status, 1) << record;
+        EXPECT_NE(run.err.find("the game discards this record and starts afresh"),
+                  std::string::npos)
+            << record << ": " << run.err;
+        EXPECT_NE(run.err.find(field), std::string::npos) << record << ": " << run.err;
+    }
 }
 
 }  // namespace
