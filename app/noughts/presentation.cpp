@@ -80,6 +80,7 @@ std::unique_ptr<Presentation> Presentation::Open(const Options& options, std::st
     window.height = options.windowHeight;
     // Sprites and the game's own fonts come from the resources folder the run uses.
     window.gl.spriteFolder = engine::Resources::root() + "/sprites";
+    window.gl.meshFolder = engine::Resources::root() + "/meshes";
     for (const auto& [file, path] : {std::pair{"DejaVuSans.ttf", &window.gl.fontPath},
                                      std::pair{"DejaVuSans-Bold.ttf", &window.gl.boldFontPath}}) {
         const std::filesystem::path own =

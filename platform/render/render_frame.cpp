@@ -29,6 +29,7 @@ OverlayItem OverlayItem::Text(std::string text, const PixelRect& rect, float fon
 void RenderFrame::Clear() {
     cameras.clear();
     meshes.clear();
+    shadows.clear();
     lines.clear();
     linePoints.clear();
     overlay.clear();

@@ -32,11 +32,21 @@ struct CameraView {
     float depth = 0;
 };
 
-// A shape at a place; model maps the shape's unit geometry to the world.
+// A shape or a mesh at a place; model maps the unit geometry to the world. A mesh name that the
+// backend cannot load draws the shape.
 struct MeshItem {
     Shape shape = Shape::Box;
     Mat4 model{1.0f};
     Color color{1, 1, 1, 1};
+    std::string mesh;  // resources/meshes/<mesh>.json; empty: the shape
+    bool unlit = false;
+};
+
+// A soft dark disc on the ground under something that stands or flies over it.
+struct ShadowItem {
+    Vec3 centre{0.0f};  // on the ground
+    float radius = 0.5f;
+    float opacity = 0.5f;  // at the centre; it fades to nothing at the rim
 };
 
 // A polyline in world space: points [first, first + count) of RenderFrame::linePoints.
@@ -86,11 +96,14 @@ struct OverlayItem {
 struct RenderFrame {
     std::vector<CameraView> cameras;  // sorted by depth
     std::vector<MeshItem> meshes;
+    std::vector<ShadowItem> shadows;
     std::vector<LineItem> lines;
     std::vector<Vec3> linePoints;
     std::vector<OverlayItem> overlay;
-    // Where the light comes from (towards the light, world space) and how much reaches the shadows.
+    // The one directional light: where it comes from (towards the light, world space), its colour
+    // and how much light reaches the faces turned away from it.
     Vec3 lightDirection{-0.35f, 0.8f, -0.5f};
+    Color lightColor{1, 1, 1, 1};
     float ambient = 0.45f;
 
     // Empties every list but keeps the memory, so that a frame reused for the next one allocates

@@ -8,10 +8,36 @@
 #include "platform/render/camera.h"
 #include "platform/render/detail/drawables.h"
 #include "platform/render/frame_sources.h"
+#include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace engine {
+
+namespace {
+
+void AddLightAndShadows(RenderFrame& frame) {
+    const std::vector<Light*>& lights = detail::Drawables<Light>::list();
+    if (!lights.empty()) {
+        const Light& light = *lights.front();
+        frame.lightDirection = -light.transform().forward();
+        frame.lightColor = light.color;
+        frame.ambient = Clamp01(light.ambient);
+    }
+    for (const BlobShadow* shadow : detail::Drawables<BlobShadow>::list()) {
+        const Vec3 at = shadow->transform().position();
+        const float height = std::max(0.0f, at.y - shadow->groundHeight);
+        const float fade = shadow->fadeHeight > 0 ? 1 - height / shadow->fadeHeight : 1;
+        if (fade <= 0 || !(shadow->radius > 0)) {
+            continue;
+        }
+        frame.shadows.push_back({Vec3(at.x, shadow->groundHeight, at.z),
+                                 shadow->radius * (0.7f + 0.3f * fade),
+                                 Clamp01(shadow->opacity) * fade});
+    }
+}
+
+}  // namespace
 
 void BuildSceneFrame(RenderFrame& frame) {
     frame.Clear();
@@ -21,8 +47,10 @@ void BuildSceneFrame(RenderFrame& frame) {
     std::stable_sort(frame.cameras.begin(), frame.cameras.end(),
                      [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
     for (const MeshRenderer* mesh : detail::Drawables<MeshRenderer>::list()) {
-        frame.meshes.push_back({mesh->shape, mesh->transform().localToWorld(), mesh->color});
+        frame.meshes.push_back(
+            {mesh->shape, mesh->transform().localToWorld(), mesh->color, mesh->mesh, mesh->unlit});
     }
+    AddLightAndShadows(frame);
     static std::vector<Vec3> points;
     for (const LineRenderer* line : detail::Drawables<LineRenderer>::list()) {
         if (line->positionCount() < 2) {
@@ -67,7 +95,17 @@ void RegisterRenderTypes() {
         .Field("depth", &Camera::depth);
     TypeRegistry::Register<MeshRenderer>("MeshRenderer")
         .Field("shape", &MeshRenderer::shape)
-        .Field("color", &MeshRenderer::color);
+        .Field("color", &MeshRenderer::color)
+        .Field("mesh", &MeshRenderer::mesh)
+        .Field("unlit", &MeshRenderer::unlit);
+    TypeRegistry::Register<Light>("Light")
+        .Field("color", &Light::color)
+        .Field("ambient", &Light::ambient);
+    TypeRegistry::Register<BlobShadow>("BlobShadow")
+        .Field("radius", &BlobShadow::radius)
+        .Field("opacity", &BlobShadow::opacity)
+        .Field("groundHeight", &BlobShadow::groundHeight)
+        .Field("fadeHeight", &BlobShadow::fadeHeight);
     TypeRegistry::Register<LineRenderer>("LineRenderer")
         .Field("positions", &LineRenderer::positions_)
         .Field("width", &LineRenderer::width)

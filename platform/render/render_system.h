@@ -31,8 +31,8 @@ private:
     RenderFrame frame_;
 };
 
-// Registers Camera, MeshRenderer and LineRenderer with their file fields, and the Shape and
-// CameraClearFlags enums, for scene and template files.
+// Registers Camera, MeshRenderer, LineRenderer, Light and BlobShadow with their file fields, and
+// the Shape and CameraClearFlags enums, for scene and template files.
 void RegisterRenderTypes();
 
 }  // namespace engine

@@ -194,8 +194,18 @@ def comp(type_name, enabled=True, **fields):
     return c
 
 
-def mesh(shape, color):
-    return comp("MeshRenderer", shape=shape, color=color)
+def mesh(shape, color, file=None, unlit=False):
+    """A built-in shape, or a mesh file of tools/meshes/make_meshes.py drawn in place of it."""
+    fields = dict(shape=shape, color=color)
+    if file:
+        fields["mesh"] = file
+    if unlit:
+        fields["unlit"] = True
+    return comp("MeshRenderer", **fields)
+
+
+def shadow(radius, opacity=0.4, fade=4.0):
+    return comp("BlobShadow", radius=radius, opacity=opacity, fadeHeight=fade)
 
 
 def box(size, trigger=False, center=None):
@@ -232,6 +242,38 @@ def add_ground(level, root, layout):
     # The top of the ground is y = 0. A plane of 10 x 10 stretched to 40 x 60.
     level.add("Field", root, tag="Field", position=(0, 0, 10), scale=(4, 1, 6),
               components=[mesh("Plane", layout["field"]), box((10, 1, 10), center=(0, -0.5, 0))])
+    add_scenery(level, root)
+
+
+def add_scenery(level, root):
+    """What only shows: the sun, the sky behind the field and the mown stripes of the grass."""
+    level.add("Sun", root, rotation=(50, 30, 0), components=[
+        comp("Light", color="#fff6e8", ambient=0.5)])
+    level.add("Sky", root, position=(0, -2, 45), scale=(160, 70, 1),
+              components=[mesh("Quad", "white", file="sky", unlit=True)])
+    scenery = level.add("Grass", root)
+    for i in range(12):
+        if i % 2 == 0:
+            level.add("Stripe%d" % i, scenery, position=(0, 0.004, -6 + 2.5 * i),
+                      scale=(4, 1, 0.125), components=[mesh("Plane", "#ffffff14")])
+
+
+def add_pitch_lines(level, root, board_x, board_z, ball_z):
+    """White lines on the grass: the goal line under the board, the goal area and the spot."""
+    def stripe(name, x, z, sx, sz):
+        level.add(name, root, position=(x, 0.008, z), scale=(sx, 0.005, sz),
+                  components=[mesh("Box", "#f4f4f4")])
+    lines = level.add("PitchLines", root)
+    for name, x, z, sx, sz in (("GoalLine", board_x, board_z, 16, 0.08),
+                               ("AreaFront", board_x, board_z - 2.5, 7, 0.08),
+                               ("AreaLeft", board_x - 3.5, board_z - 1.25, 0.08, 2.5),
+                               ("AreaRight", board_x + 3.5, board_z - 1.25, 0.08, 2.5),
+                               ("BoxFront", board_x, ball_z + 1.6, 12, 0.08),
+                               ("BoxLeft", board_x - 6, (ball_z + 1.6 + board_z) / 2, 0.08,
+                                board_z - ball_z - 1.6),
+                               ("BoxRight", board_x + 6, (ball_z + 1.6 + board_z) / 2, 0.08,
+                                board_z - ball_z - 1.6)):
+        stripe(name, x, z, sx, sz)
 
 
 def board_cells(layout):
@@ -363,11 +405,50 @@ def add_removal_volumes(level, root, layout, tag, board_z):
     level.add("FloorVolume", root, tag=tag, position=(0, 0.12, (3 + board_z + 2.2) / 2),
               components=[box((30, 0.24, board_z - 0.8), trigger=True)])
     level.add("Net", root, tag="Goal", position=(0, 5, board_z + 3.2), scale=(30, 12, 0.2),
-              components=[mesh("Box", "#ffffff40"), box((1, 1, 1))])
+              components=[box((1, 1, 1))])
 
 
 # --------------------------------------------------------------------------------------------
 # Kick variants.
+
+def add_goal_frame(level, board, layout):
+    """Two posts and a crossbar round the board, and a net behind it; none of it is solid."""
+    pitch = layout["pitch"]
+    half_width = 1.5 * pitch + 0.15
+    top = layout["bottom"] + 2.5 * pitch
+    for side in (-1, 1):
+        level.add("Post%d" % (0 if side < 0 else 1), board,
+                  position=(side * half_width, top / 2, 0.2), scale=(0.1, top / 2, 0.1),
+                  components=[mesh("Cylinder", "white")])
+    level.add("Crossbar", board, position=(0, top, 0.2), rotation=(0, 0, 90),
+              scale=(0.1, half_width + 0.05, 0.1), components=[mesh("Cylinder", "white")])
+    net = "#ffffff30"
+    level.add("NetBack", board, position=(0, top / 2, 1.4), scale=(2 * half_width, top, 0.02),
+              components=[mesh("Box", net)])
+    level.add("NetRoof", board, position=(0, top, 0.8), scale=(2 * half_width, 0.02, 1.2),
+              components=[mesh("Box", net)])
+    for side in (-1, 1):
+        level.add("NetSide%d" % (0 if side < 0 else 1), board,
+                  position=(side * half_width, top / 2, 0.8), scale=(0.02, top, 1.2),
+                  components=[mesh("Box", net)])
+
+
+# The canopies' colours (tools/meshes/make_meshes.py), for the shards they burst into.
+UMBRELLA_COLOURS = {"purple": "#8c38c7", "teal": "#009e9e", "pink": "#ff73b8"}
+
+
+def umbrella_mesh(layout, cell):
+    return "umbrella_" + umbrella_scheme(layout, cell)
+
+
+def umbrella_scheme(layout, cell):
+    """Each kick level has umbrellas of two colour schemes, by turns along the cells."""
+    schemes = {"Football1": ("purple", "teal"), "Football2": ("teal", "pink"),
+               "Football3": ("pink", "purple"), "Soccer1": ("teal", "purple"),
+               "Soccer2": ("pink", "teal"), "Soccer3": ("purple", "pink")}
+    pair = schemes.get(layout["name"], ("purple", "teal"))
+    return pair[cell % 2]
+
 
 def kick_spots(ball):
     a = math.radians(KICK_ANGLE)
@@ -377,19 +458,67 @@ def kick_spots(ball):
     return user, enemy
 
 
+SKIN = "#f1c27d"
+SHORTS = "#263238"
+
+# The limbs of a character, under its Body: (path, shoulder or hip position relative to the body).
+ARMS = (("ArmL", (-0.22, 0.42, 0)), ("ArmR", (0.22, 0.42, 0)))
+LEGS = (("LegL", (-0.1, -0.1, 0)), ("LegR", (0.1, -0.1, 0)))
+LIMBS = tuple("Body/" + name for name, _ in ARMS + LEGS)
+
+
+def add_figure(level, model, colour, arms=ARMS):
+    """A character's visible body under its model: a torso in the side's colour with a head, a
+    cap and a face, arms and legs on pivots at the shoulders and hips that the animations turn.
+    The body pivot sits at BODY_Y; the shoes reach the ground."""
+    body = level.add("Body", model, position=(0, BODY_Y, 0))
+    level.add("Torso", body, position=(0, 0.2, 0), scale=(0.36, 0.3, 0.26),
+              components=[mesh("Capsule", colour)])
+    level.add("Hips", body, position=(0, -0.04, 0), scale=(0.3, 0.1, 0.22),
+              components=[mesh("Capsule", SHORTS)])
+    head = level.add("Head", body, position=(0, 0.7, 0), scale=(0.34, 0.34, 0.34),
+                     components=[mesh("Sphere", SKIN)])
+    level.add("Cap", head, position=(0, 0.2, -0.02), scale=(1.06, 0.7, 1.06),
+              components=[mesh("Sphere", colour)])
+    level.add("Brim", head, position=(0, 0.3, 0.42), scale=(0.8, 0.05, 0.5),
+              components=[mesh("Cylinder", colour)])
+    for i, x in enumerate((-0.17, 0.17)):
+        level.add("Eye%d" % i, head, position=(x, 0.04, 0.44), scale=(0.13, 0.17, 0.1),
+                  components=[mesh("Sphere", "#1a1a1a")])
+    level.add("Nose", head, position=(0, -0.06, 0.49), scale=(0.1, 0.1, 0.1),
+              components=[mesh("Sphere", "#e8ad6a")])
+    level.add("Mouth", head, position=(0, -0.25, 0.45), scale=(0.34, 0.2, 0.2),
+              components=[mesh("Box", "#5d1a1a", file="smile")])
+    for name, at in arms:
+        arm = level.add(name, body, position=at)
+        level.add("Sleeve", arm, position=(0, -0.1, 0), scale=(0.12, 0.1, 0.12),
+                  components=[mesh("Capsule", colour)])
+        level.add("Arm", arm, position=(0, -0.28, 0), scale=(0.09, 0.17, 0.09),
+                  components=[mesh("Capsule", SKIN)])
+    for name, at in LEGS:
+        leg = level.add(name, body, position=at)
+        level.add("Leg", leg, position=(0, -0.33, 0), scale=(0.12, 0.31, 0.12),
+                  components=[mesh("Capsule", SKIN)])
+        level.add("Sock", leg, position=(0, -0.55, 0), scale=(0.125, 0.1, 0.125),
+                  components=[mesh("Cylinder", "white")])
+        level.add("Shoe", leg, position=(0, -0.68, 0.05), scale=(0.14, 0.09, 0.24),
+                  components=[mesh("Sphere", "#212121")])
+    return body
+
+
 def add_character(level, root, name, model_name, position, yaw, colour, foot, controller,
                   controller_type, character_type, fields, kick_foot_tag):
     character = level.add(name, root, position=position, components=[
-        comp("CapsuleCollider", isTrigger=True, radius=0.2, height=1.8, center=[0, 0.9, 0])])
+        comp("CapsuleCollider", isTrigger=True, radius=0.2, height=1.8, center=[0, 0.9, 0]),
+        shadow(0.42)])
     model = level.add(model_name, character, rotation=(0, yaw, 0), components=[
         comp("Animator", controller=controller),
         comp(controller_type)])
-    level.add("Body", model, position=(0, BODY_Y, 0), scale=(0.38, 0.5, 0.3),
-              components=[mesh("Capsule", colour)])
-    level.add("Head", model, position=(0, 1.6, 0), scale=(0.3, 0.3, 0.3),
-              components=[mesh("Sphere", "#f1c27d")])
+    add_figure(level, model, colour)
+    # The feet that the kick moves: the kicking one's trigger volume meets the ball. They are
+    # not drawn; the legs show the kick.
     for side, x in (("FootL", -0.12), ("FootR", 0.12)):
-        foot_components = [mesh("Sphere", "black")]
+        foot_components = []
         tag = None
         if side == foot:
             tag = kick_foot_tag
@@ -409,8 +538,6 @@ def add_spot(level, root, name, tag, position):
     has arrived."""
     spot = level.add(name, root, tag=tag, position=position, components=[
         kinematic(), box((0.4, 1.0, 0.4), trigger=True, center=(0, 0.5, 0))])
-    level.add("Mark", spot, position=(0, 0.005, 0), scale=(0.5, 0.005, 0.5),
-              components=[mesh("Cylinder", "#ffffff")])
     return spot
 
 
@@ -428,17 +555,21 @@ def kick_level(layout, football):
     size = layout["cell"]
     for i, (x, y) in enumerate(board_cells(layout)):
         cell = level.add("Cell%d" % i, board, position=(x, y, 0))
-        pane = level.add("Pane", cell, scale=(size, size, 0.04),
-                         components=[mesh("Box", layout["pane"])])
+        # An open umbrella, tipped a little towards the shooter; hidden when hit, when its
+        # canopy bursts into the falling shards.
+        pane = level.add("Pane", cell, position=(0, size * 0.05, 0), rotation=(-12, 0, 0))
+        level.add("Canopy", pane, scale=(size * 1.08, size * 1.15, size * 1.08),
+                  components=[mesh("Box", "white", file=umbrella_mesh(layout, i))])
+        level.add("Handle", pane, scale=(size, size, size),
+                  components=[mesh("Cylinder", "white", file="umbrella_handle")])
         glass = level.add("Glass", cell, active=False)
         for s, (sx, sy) in enumerate(((-1, 1), (1, 1), (-1, -1), (1, -1))):
             level.add("Shard%d" % s, glass, position=(sx * size * 0.36, sy * size * 0.36, 0.05),
                       rotation=(0, 0, 20 * s), scale=(size * 0.22, size * 0.22, 0.03),
-                      components=[mesh("Box", layout["pane"]), comp("Rigidbody", mass=0.05),
-                                  box((1, 1, 1)), comp("Glass")])
+                      components=[mesh("Box", UMBRELLA_COLOURS[umbrella_scheme(layout, i)],
+                                       file="shard"),
+                                  comp("Rigidbody", mass=0.05), box((1, 1, 1)), comp("Glass")])
         x_mark, o_mark = add_marks(level, cell, size)
-        level.add("Canopy", cell, position=(0, size * 0.62, 0.05), scale=(size * 1.1, 0.04, 0.3),
-                  components=[mesh("Box", "#ff9800")])
         level.set_components(cell, [
             box((size, size, 0.3), trigger=True),
             comp("Umbrella", squareXObject=x_mark, squareOObject=o_mark, glass=glass,
@@ -452,11 +583,8 @@ def kick_level(layout, football):
     pitch = layout["pitch"]
     level.add("TickGoal", board, tag="TickGoal", position=(0, layout["bottom"] + pitch, 0.45),
               components=[box((3 * pitch + 1.0, 3 * pitch + 1.0, 0.3), trigger=True)])
-    for side in (-1, 1):
-        level.add("Post%d" % (0 if side < 0 else 1), board,
-                  position=(side * (1.5 * pitch + 0.15), (layout["bottom"] + 2.5 * pitch) / 2, 0.2),
-                  scale=(0.1, (layout["bottom"] + 2.5 * pitch) / 2, 0.1),
-                  components=[mesh("Cylinder", "white")])
+    add_goal_frame(level, board, layout)
+    add_pitch_lines(level, root, bx, board_z, bz)
     add_removal_volumes(level, root, layout, "CheckBall" if football else "Field", board_z)
 
     # The ball and its source.
@@ -472,7 +600,7 @@ def kick_level(layout, football):
         comp("DragAndShoot", distance1=[0.0] * 9) if football else comp("DragBallSoccer"),
     ]
     ball = level.add("Ball", holder, tag="Ball", scale=(2 * BALL_RADIUS,) * 3,
-                     components=ball_components)
+                     components=ball_components + [shadow(0.14, 0.5)])
     level.add("Stripe", ball, scale=(1.02, 0.25, 1.02), components=[mesh("Sphere", "black")])
     level.set_components(spawner, [comp("Spawner", SpawnPlaceholder=spot, spawnObject=ball)])
 
@@ -531,16 +659,16 @@ def kick_level(layout, football):
 # Throw variant.
 
 def add_thrower(level, root, name, model_name, position, colour, hold_name, hold):
-    character = level.add(name, root, position=position)
+    character = level.add(name, root, position=position, components=[shadow(0.42)])
     model = level.add(model_name, character, components=[comp("Animator", controller="Thrower")])
-    level.add("Body", model, position=(0, BODY_Y, 0), scale=(0.38, 0.5, 0.3),
+    # The throwing arm is on the side of the holding point; the body keeps the other, under the
+    # same name on both sides so that both models take the one controller.
+    add_figure(level, model, colour, arms=(("ArmL", (-math.copysign(0.22, hold[0]), 0.42, 0)),))
+    arm = level.add("ArmR", model, position=(math.copysign(0.24, hold[0]), 1.27, 0))
+    level.add("Sleeve", arm, position=(0, -0.1, 0), scale=(0.12, 0.1, 0.12),
               components=[mesh("Capsule", colour)])
-    level.add("Head", model, position=(0, 1.62, 0), scale=(0.3, 0.3, 0.3),
-              components=[mesh("Sphere", "#f1c27d")])
-    # The throwing arm on the side of the holding point.
-    arm = level.add("ArmR", model, position=(math.copysign(0.24, hold[0]), 1.35, 0))
-    level.add("Arm", arm, position=(0, -0.3, 0), scale=(0.1, 0.3, 0.1),
-              components=[mesh("Capsule", colour)])
+    level.add("Arm", arm, position=(0, -0.28, 0), scale=(0.09, 0.17, 0.09),
+              components=[mesh("Capsule", SKIN)])
     holder = level.add(hold_name, character, position=hold)
     return character, model, holder
 
@@ -557,9 +685,9 @@ def throw_level(layout):
     for i, (x, y) in enumerate(board_cells(layout)):
         cell = level.add("Cell%d" % i, board, position=(x, y, 0))
         balloon = level.add("Balloon", cell, scale=(size * 0.85, size, size * 0.85),
-                            components=[mesh("Sphere", layout["balloon"])])
-        level.add("String", cell, position=(0, -size * 0.75, 0), scale=(0.015, size * 0.3, 0.015),
-                  components=[mesh("Cylinder", "white")])
+                            components=[mesh("Sphere", layout["balloon"], file="balloon")])
+        level.add("String", balloon, position=(0, -0.85, 0), scale=(0.02, 0.28, 0.02),
+                  components=[mesh("Cylinder", "#eeeeee")])
         x_mark, o_mark = add_marks(level, cell, size)
         level.set_components(cell, [
             box((size, size, 0.3), trigger=True),
@@ -567,7 +695,7 @@ def throw_level(layout):
         cells.append(cell)
     lines = add_lines(level, board, layout)
     level.add("Net", root, tag="Goal", position=(0, 5, board_z + 3.2), scale=(30, 12, 0.2),
-              components=[mesh("Box", "#ffffff40"), box((1, 1, 1))])
+              components=[box((1, 1, 1))])
 
     user_pos = (layout["user"][0], 0.0, layout["user"][1])
     enemy_pos = (layout["enemy"][0], 0.0, layout["enemy"][1])
@@ -587,7 +715,7 @@ def throw_level(layout):
     holder = level.add("Templates", root, active=False)
     ball = level.add("Ball", holder, tag="Ball", scale=(2 * BALL_RADIUS,) * 3, components=[
         comp("Rigidbody", mass=layout["mass"]), comp("SphereCollider", radius=0.5),
-        mesh("Sphere", "white"), comp("DragThrowBall")])
+        mesh("Sphere", "white"), comp("DragThrowBall"), shadow(0.14, 0.5)])
     level.add("Stripe", ball, scale=(1.02, 0.25, 1.02), components=[mesh("Sphere", "#ff9800")])
     level.set_components(spawner, [comp("SpawnerG3", spawnObject=ball)])
     level.set_components(board, [comp(
@@ -614,29 +742,86 @@ def vec(v):
     return [round(x, 4) for x in v]
 
 
-def body_clip(name, path, prop, keys, loop=True, length=None):
-    clip = {"name": name, "loop": loop, "curves": [{"path": path, "property": prop, "keys": [
-        {"time": t, "value": list(v)} for t, v in keys]}]}
+def pose_clip(name, tracks, loop=True, length=None, limbs=LIMBS):
+    """A clip that keys the body, the head and every limb: tracks maps (path, property) to keys
+    of (time, value); what it leaves out holds its rest pose, so that no clip leaves a limb where
+    the one before it put it."""
+    rest = {("Body", "position"): (0, BODY_Y, 0), ("Body", "rotation"): (0, 0, 0),
+            ("Body/Head", "rotation"): (0, 0, 0)}
+    for path in limbs:
+        rest[(path, "rotation")] = (0, 0, 0)
+    curves = []
+    for key, value in rest.items():
+        keys = tracks.get(key, [(0, value)])
+        curves.append({"path": key[0], "property": key[1], "keys": [
+            {"time": t, "value": vec(v)} for t, v in keys]})
+    for key, keys in tracks.items():
+        if key not in rest:
+            curves.append({"path": key[0], "property": key[1], "keys": [
+                {"time": t, "value": vec(v)} for t, v in keys]})
+    clip = {"name": name, "loop": loop, "curves": curves}
     if length:
         clip["length"] = length
     return clip
 
 
-def bob(name, keys):
-    """A looping clip that moves the body up and down: (time, height above its place)."""
-    return body_clip(name, "Body", "position", [(t, (0, BODY_Y + dy, 0)) for t, dy in keys])
+def rise(keys):
+    """Body position keys from (time, height above its place)."""
+    return [(t, (0, BODY_Y + dy, 0)) for t, dy in keys]
 
 
-def shared_clips():
+def swing(path, axis, keys):
+    """Rotation keys about one axis (0 x, 1 y, 2 z) from (time, degrees)."""
+    def angles(d):
+        v = [0, 0, 0]
+        v[axis] = d
+        return tuple(v)
+    return {(path, "rotation"): [(t, angles(d)) for t, d in keys]}
+
+
+def merge(*tracks):
+    out = {}
+    for t in tracks:
+        out.update(t)
+    return out
+
+
+def shared_clips(limbs=LIMBS):
     """The poses both kinds of character have: looking about, the offensive bounce, the victory
-    jumps and the defeat slump."""
+    jumps with the arms up, turned to the camera, and the defeat slump."""
+    arm_l = "Body/ArmL"
+    arm_r = "Body/ArmR" if "Body/ArmR" in limbs else "ArmR"
+    has_r = arm_r in limbs
+    victory = merge(
+        {("Body", "position"): rise([(0, 0), (0.3, 0.4), (0.6, 0)]),
+         ("Body", "rotation"): [(0, (0, 160, 0)), (0.6, (0, 160, 0))]},
+        swing(arm_l, 2, [(0, -150), (0.3, -170), (0.6, -150)]),
+        swing(arm_r, 2, [(0, 150), (0.3, 170), (0.6, 150)]) if has_r else {},
+        swing("Body/LegL", 0, [(0, 0), (0.3, -25), (0.6, 0)]),
+        swing("Body/LegR", 0, [(0, 0), (0.3, -25), (0.6, 0)]))
+    defeat = merge(
+        {("Body", "rotation"): [(0, (0, 0, 0)), (0.6, (35, 0, 0))]},
+        swing("Body/Head", 0, [(0, 0), (0.6, 25)]),
+        swing(arm_l, 0, [(0, 0), (0.6, -25)]),
+        swing(arm_r, 0, [(0, 0), (0.6, -25)]) if has_r else {})
     return [
-        body_clip("Looking", "Head", "rotation", [(0, (0, -30, 0)), (1, (0, 30, 0)),
-                                                   (2, (0, -30, 0))]),
-        bob("Offensive", [(0, -0.05), (0.5, 0), (1, -0.05)]),
-        bob("Victory", [(0, 0), (0.3, 0.4), (0.6, 0)]),
-        body_clip("Defeat", "Body", "rotation", [(0, (0, 0, 0)), (0.6, (35, 0, 0))], loop=False),
+        pose_clip("Looking", swing("Body/Head", 1, [(0, -30), (1, 30), (2, -30)]), limbs=limbs),
+        pose_clip("Offensive", merge(
+            {("Body", "position"): rise([(0, -0.05), (0.5, 0), (1, -0.05)])},
+            swing(arm_l, 2, [(0, -25), (0.5, -35), (1, -25)]),
+            swing(arm_r, 2, [(0, 25), (0.5, 35), (1, 25)]) if has_r else {}), limbs=limbs),
+        pose_clip("Victory", victory, limbs=limbs),
+        pose_clip("Defeat", defeat, loop=False, limbs=limbs),
     ]
+
+
+def walk_tracks(has_r=True):
+    return merge(
+        {("Body", "position"): rise([(0, 0), (0.125, 0.04), (0.25, 0), (0.375, 0.04), (0.5, 0)])},
+        swing("Body/LegL", 0, [(0, 28), (0.25, -28), (0.5, 28)]),
+        swing("Body/LegR", 0, [(0, -28), (0.25, 28), (0.5, -28)]),
+        swing("Body/ArmL", 0, [(0, -22), (0.25, 22), (0.5, -22)]),
+        swing("Body/ArmR", 0, [(0, 22), (0.25, -22), (0.5, 22)]) if has_r else {})
 
 
 def switch(source, target, parameter, value, duration=0.1):
@@ -660,7 +845,9 @@ def states(*pairs):
 
 
 def kicker(foot_path, rest, with_event):
-    """A kick character: idle, looking, offensive poses, walking, the kick, victory, defeat."""
+    """A kick character: idle, looking, offensive poses, walking, the kick, victory, defeat. The
+    kick moves the foot whose trigger volume meets the ball along an arc round the character;
+    the leg on that side swings back and through with it, the other arm against it."""
     r = KICK_RADIUS
     keys = [(0.0, rest), (0.12, (rest[0], 0.3, -0.35))]
     steps = 10
@@ -669,9 +856,16 @@ def kicker(foot_path, rest, with_event):
         keys.append((round(0.2 + 0.3 * i / steps, 4),
                      vec((r * math.sin(a), FOOT_HEIGHT, r * math.cos(a)))))
     keys.append((0.7, rest))
-    kick = body_clip("Kick", foot_path, "position", keys, loop=False, length=0.8)
-    kick["curves"].append(body_clip("", "Body", "rotation", [
-        (0.0, (0, 0, 0)), (0.3, (-12, 0, 0)), (0.7, (0, 0, 0))])["curves"][0])
+    left = foot_path == "FootL"
+    leg = "Body/LegL" if left else "Body/LegR"
+    other_arm, same_arm = ("Body/ArmR", "Body/ArmL") if left else ("Body/ArmL", "Body/ArmR")
+    kick = pose_clip("Kick", merge(
+        {(foot_path, "position"): keys,
+         ("Body", "rotation"): [(0.0, (0, 0, 0)), (0.3, (-12, 0, 0)), (0.7, (0, 0, 0))]},
+        swing(leg, 0, [(0, 0), (0.12, 45), (0.3, -40), (0.42, -80), (0.55, -45), (0.7, 0)]),
+        swing(other_arm, 0, [(0, 0), (0.12, 30), (0.42, -50), (0.7, 0)]),
+        swing(same_arm, 2, [(0, 0), (0.2, -45 if left else 45), (0.42, -30 if left else 30),
+                            (0.7, 0)])), loop=False, length=0.8)
     if with_event:
         kick["events"] = [{"time": 0.35, "function": "EventThrowBall"}]
     return {
@@ -681,8 +875,11 @@ def kicker(foot_path, rest, with_event):
             {"name": "Offensive", "type": "bool"}, {"name": "Offensive1", "type": "bool"},
             {"name": "Walking", "type": "bool"}],
         "clips": [
-            bob("Idle", [(0, 0), (1, 0.03), (2, 0)]),
-            bob("Walk", [(0, 0), (0.25, 0.05), (0.5, 0)]),
+            pose_clip("Idle", merge(
+                {("Body", "position"): rise([(0, 0), (1, 0.03), (2, 0)])},
+                swing("Body/ArmL", 2, [(0, -4), (1, -8), (2, -4)]),
+                swing("Body/ArmR", 2, [(0, 4), (1, 8), (2, 4)]))),
+            pose_clip("Walk", walk_tracks()),
             kick,
         ] + shared_clips(),
         "states": states(("Idle", "Idle"), ("Looking", "Looking"), ("Offensive", "Offensive"),
@@ -705,15 +902,29 @@ def kicker(foot_path, rest, with_event):
     }
 
 
+THROWER_LIMBS = ("Body/ArmL", "Body/LegL", "Body/LegR", "ArmR")
+
+
 def thrower():
     """A throw character. The throw starts from the poses only, so that a result that lands while
-    the ball flies is not undone by the still-set IsBallSky."""
-    throw = body_clip("Throw", "ArmR", "rotation", [
-        (0, (-150, 0, 0)), (0.15, (-175, 0, 0)), (0.3, (-100, 0, 0)), (0.45, (-20, 0, 0)),
-        (0.7, (0, 0, 10))], loop=False, length=0.8)
+    the ball flies is not undone by the still-set IsBallSky. The throwing arm (ArmR, on the side
+    of the holding point) is keyed by every clip, the body leans into the throw."""
+    limbs = THROWER_LIMBS
+
+    def arm(keys):
+        return {("ArmR", "rotation"): keys}
+
+    throw = pose_clip("Throw", merge(
+        arm([(0, (-150, 0, 0)), (0.15, (-175, 0, 0)), (0.3, (-100, 0, 0)), (0.45, (-20, 0, 0)),
+             (0.7, (0, 0, 10))]),
+        {("Body", "rotation"): [(0, (-8, 0, 0)), (0.3, (14, 0, 0)), (0.7, (0, 0, 0))]},
+        swing("Body/ArmL", 0, [(0, 20), (0.3, -30), (0.7, 0)]),
+        swing("Body/LegL", 0, [(0, 0), (0.3, -15), (0.7, 0)]),
+        swing("Body/LegR", 0, [(0, 0), (0.3, 15), (0.7, 0)])), loop=False, length=0.8, limbs=limbs)
     # The ball leaves the hand at ThrowBall; ThrowBallOff ends the throw.
     throw["events"] = [{"time": 0.3, "function": "ThrowBall"},
                        {"time": 0.75, "function": "ThrowBallOff"}]
+    shared = shared_clips(limbs)
     return {
         "parameters": [
             {"name": "IsBallSky", "type": "bool"}, {"name": "Kick", "type": "trigger"},
@@ -721,14 +932,16 @@ def thrower():
             {"name": "Defeat", "type": "trigger"}, {"name": "Offensive", "type": "bool"},
             {"name": "PrepareThrow", "type": "bool"}],
         "clips": [
-            body_clip("Idle", "ArmR", "rotation", [(0, (0, 0, 10)), (1, (0, 0, 14)),
-                                                    (2, (0, 0, 10))]),
-            body_clip("Prepare", "ArmR", "rotation", [(0, (-150, 0, 0)), (0.6, (-160, 0, 0)),
-                                                       (1.2, (-150, 0, 0))]),
+            pose_clip("Idle", merge(
+                arm([(0, (0, 0, 10)), (1, (0, 0, 14)), (2, (0, 0, 10))]),
+                {("Body", "position"): rise([(0, 0), (1, 0.03), (2, 0)])}), limbs=limbs),
+            pose_clip("Prepare", arm([(0, (-150, 0, 0)), (0.6, (-160, 0, 0)),
+                                      (1.2, (-150, 0, 0))]), limbs=limbs),
             throw,
-            body_clip("Kick", "Body", "rotation", [(0, (0, 0, 0)), (0.3, (-12, 0, 0)),
-                                                    (0.6, (0, 0, 0))], loop=False),
-        ] + shared_clips(),
+            pose_clip("Kick", {("Body", "rotation"): [(0, (0, 0, 0)), (0.3, (-12, 0, 0)),
+                                                      (0.6, (0, 0, 0))]}, loop=False,
+                      limbs=limbs),
+        ] + shared,
         "states": states(("Idle", "Idle"), ("Prepare", "Prepare"), ("Offensive", "Offensive"),
                          ("Looking", "Looking"), ("Throw", "Throw"), ("Kick", "Kick"),
                          ("Victory", "Victory"), ("Defeat", "Defeat")),

@@ -7,6 +7,8 @@ namespace engine {
 class Camera;
 class MeshRenderer;
 class LineRenderer;
+class Light;
+class BlobShadow;
 }  // namespace engine
 
 namespace engine::detail {

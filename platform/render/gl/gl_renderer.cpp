@@ -12,8 +12,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/gl/detail/font.h"
+#include "platform/render/gl/detail/meshes.h"
 #include "platform/render/gl/detail/shader.h"
-#include "platform/render/gl/detail/shapes.h"
 #include "platform/render/gl/detail/sprites.h"
 #include "platform/render/screen.h"
 
@@ -24,25 +24,66 @@ namespace {
 const char* const kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 out vec3 vNormal;
+out vec4 vColor;
 void main() {
     vNormal = uNormalMatrix * aNormal;
+    vColor = aColor;
     gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
 }
 )";
 
 const char* const kMeshFragment = R"(#version 330 core
 in vec3 vNormal;
+in vec4 vColor;
 uniform vec4 uColor;
 uniform vec3 uLight;
+uniform vec3 uLightColor;
 uniform float uAmbient;
+uniform int uUnlit;
 out vec4 fragColor;
 void main() {
-    float diffuse = max(dot(normalize(vNormal), uLight), 0.0);
-    fragColor = vec4(uColor.rgb * (uAmbient + (1.0 - uAmbient) * diffuse), uColor.a);
+    if (uUnlit == 1) {
+        fragColor = uColor * vColor;
+        return;
+    }
+    vec3 normal = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    float diffuse = max(dot(normal, uLight), 0.0);
+    // The ambient part is a little brighter from above than from below, so that faces turned
+    // away from the light still show their shape.
+    float ambient = uAmbient * (0.85 + 0.15 * normal.y);
+    vec4 base = uColor * vColor;
+    fragColor = vec4(base.rgb * (ambient + (1.0 - uAmbient) * diffuse * uLightColor), base.a);
+}
+)";
+
+// A shadow disc: aAlong runs from -1 to 1 across it; dark at the centre, nothing at the rim.
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aAlong;
+uniform mat4 uViewProjection;
+out vec2 vAlong;
+void main() {
+    vAlong = aAlong;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+in vec2 vAlong;
+uniform float uOpacity;
+out vec4 fragColor;
+void main() {
+    float r = length(vAlong);
+    if (r >= 1.0) {
+        discard;
+    }
+    float falloff = 1.0 - smoothstep(0.35, 1.0, r);
+    fragColor = vec4(0.0, 0.0, 0.0, uOpacity * falloff);
 }
 )";
 
@@ -106,14 +147,6 @@ void main() {
 }
 )";
 
-constexpr std::array kShapes{Shape::Box,      Shape::Sphere, Shape::Capsule,
-                             Shape::Cylinder, Shape::Plane,  Shape::Quad};
-
-struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ebo = 0;
-    GLsizei indexCount = 0;
-};
-
 struct LineVertex {
     Vec3 position;
     Vec2 along;
@@ -174,27 +207,35 @@ private:
     void EnsureTarget(int width, int height);
     void DrawCamera(const RenderFrame& frame, const CameraView& camera, const Letterbox& letterbox);
     void DrawMesh(const MeshItem& item, const Mat4& view);
+    void DrawShadows(const RenderFrame& frame, const Mat4& viewProjection);
     void DrawLine(const RenderFrame& frame, const LineItem& line, const CameraView& camera);
     void DrawOverlay(const RenderFrame& frame, const Letterbox& letterbox);
     void DrawOverlayVertices(const std::vector<OverlayVertex>& vertices);
 
     // Declared first so that the context outlives every GL object below.
     std::unique_ptr<GlSurface> surface_;
-    GLuint meshProgram_ = 0, lineProgram_ = 0, overlayProgram_ = 0;
+    GLuint meshProgram_ = 0, lineProgram_ = 0, overlayProgram_ = 0, shadowProgram_ = 0;
     struct {
-        GLint model, viewProjection, normalMatrix, color, light, ambient;
+        GLint model, viewProjection, normalMatrix, color, light, lightColor, ambient, unlit;
     } meshUniforms_{};
+    struct {
+        GLint viewProjection, opacity;
+    } shadowUniforms_{};
     struct {
         GLint viewProjection, color, width, dotted;
     } lineUniforms_{};
     struct {
         GLint projection, color, mode, texture;
     } overlayUniforms_{};
-    std::array<GpuMesh, kShapes.size()> meshes_{};
+    std::unique_ptr<gl::MeshCache> meshes_;
+    int samples_ = 0;
     GLuint lineVao_ = 0, lineVbo_ = 0, overlayVao_ = 0, overlayVbo_ = 0;
     std::unique_ptr<gl::Font> font_, boldFont_;
     std::unique_ptr<gl::SpriteCache> sprites_;
-    GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
+    // Frames are drawn into a multisampled framebuffer, then resolved into the single-sampled one
+    // that screenshots read and the window shows.
+    GLuint drawFramebuffer_ = 0, drawColor_ = 0, drawDepth_ = 0;
+    GLuint framebuffer_ = 0, colorBuffer_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0;
     bool drewFrame_ = false;
     // Scratch lists kept between frames so that drawing allocates nothing in the steady state.
@@ -206,19 +247,18 @@ private:
 };
 
 GlRenderer::~GlRenderer() {
-    for (GpuMesh& mesh : meshes_) {
-        glDeleteVertexArrays(1, &mesh.vao);
-        glDeleteBuffers(1, &mesh.vbo);
-        glDeleteBuffers(1, &mesh.ebo);
-    }
+    meshes_.reset();
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteBuffers(1, &lineVbo_);
     glDeleteVertexArrays(1, &overlayVao_);
     glDeleteBuffers(1, &overlayVbo_);
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteRenderbuffers(1, &colorBuffer_);
-    glDeleteRenderbuffers(1, &depthBuffer_);
+    glDeleteFramebuffers(1, &drawFramebuffer_);
+    glDeleteRenderbuffers(1, &drawColor_);
+    glDeleteRenderbuffers(1, &drawDepth_);
     glDeleteProgram(meshProgram_);
+    glDeleteProgram(shadowProgram_);
     glDeleteProgram(lineProgram_);
     glDeleteProgram(overlayProgram_);
     font_.reset();
@@ -246,10 +286,17 @@ std::string GlRenderer::Init(const GlOptions& options) {
     if (overlayProgram_ == 0) {
         return error;
     }
+    shadowProgram_ = gl::CompileProgram("shadow", kShadowVertex, kShadowFragment, error);
+    if (shadowProgram_ == 0) {
+        return error;
+    }
     meshUniforms_ = {
         Uniform(meshProgram_, "uModel"),        Uniform(meshProgram_, "uViewProjection"),
         Uniform(meshProgram_, "uNormalMatrix"), Uniform(meshProgram_, "uColor"),
-        Uniform(meshProgram_, "uLight"),        Uniform(meshProgram_, "uAmbient")};
+        Uniform(meshProgram_, "uLight"),        Uniform(meshProgram_, "uLightColor"),
+        Uniform(meshProgram_, "uAmbient"),      Uniform(meshProgram_, "uUnlit")};
+    shadowUniforms_ = {Uniform(shadowProgram_, "uViewProjection"),
+                       Uniform(shadowProgram_, "uOpacity")};
     lineUniforms_ = {Uniform(lineProgram_, "uViewProjection"), Uniform(lineProgram_, "uColor"),
                      Uniform(lineProgram_, "uWidth"), Uniform(lineProgram_, "uDotted")};
     overlayUniforms_ = {Uniform(overlayProgram_, "uProjection"), Uniform(overlayProgram_, "uColor"),
@@ -269,29 +316,9 @@ std::string GlRenderer::Init(const GlOptions& options) {
         options.spriteFolder.empty() ? std::string(NOUGHTS_RESOURCE_DIR) + "/sprites"
                                      : options.spriteFolder);
 
-    for (std::size_t i = 0; i < kShapes.size(); ++i) {
-        const gl::ShapeGeometry geometry = gl::BuildShape(kShapes[i]);
-        GpuMesh& mesh = meshes_[i];
-        glGenVertexArrays(1, &mesh.vao);
-        glBindVertexArray(mesh.vao);
-        glGenBuffers(1, &mesh.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-        glBufferData(GL_ARRAY_BUFFER,
-                     GLsizeiptr(geometry.vertices.size() * sizeof(gl::ShapeVertex)),
-                     geometry.vertices.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &mesh.ebo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     GLsizeiptr(geometry.indices.size() * sizeof(std::uint32_t)),
-                     geometry.indices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(gl::ShapeVertex),
-                              reinterpret_cast<const void*>(offsetof(gl::ShapeVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(gl::ShapeVertex),
-                              reinterpret_cast<const void*>(offsetof(gl::ShapeVertex, normal)));
-        mesh.indexCount = GLsizei(geometry.indices.size());
-    }
+    meshes_ = std::make_unique<gl::MeshCache>(options.meshFolder.empty()
+                                                  ? std::string(NOUGHTS_RESOURCE_DIR) + "/meshes"
+                                                  : options.meshFolder);
 
     glGenVertexArrays(1, &lineVao_);
     glBindVertexArray(lineVao_);
@@ -316,14 +343,20 @@ std::string GlRenderer::Init(const GlOptions& options) {
                           reinterpret_cast<const void*>(offsetof(OverlayVertex, uv)));
     glBindVertexArray(0);
 
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::clamp(options.samples, 0, int(maxSamples));
     glGenFramebuffers(1, &framebuffer_);
     glGenRenderbuffers(1, &colorBuffer_);
-    glGenRenderbuffers(1, &depthBuffer_);
+    glGenFramebuffers(1, &drawFramebuffer_);
+    glGenRenderbuffers(1, &drawColor_);
+    glGenRenderbuffers(1, &drawDepth_);
     const Vec2 size = surface_->pixelSize();
     EnsureTarget(int(size.x), int(size.y));
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         return "the GL context cannot render into an offscreen framebuffer of " +
-               std::to_string(targetWidth_) + "x" + std::to_string(targetHeight_);
+               std::to_string(targetWidth_) + "x" + std::to_string(targetHeight_) + " with " +
+               std::to_string(samples_) + " samples";
     }
     if (const GLenum code = glGetError(); code != GL_NO_ERROR) {
         char hex[16];
@@ -338,19 +371,25 @@ std::string GlRenderer::Init(const GlOptions& options) {
 void GlRenderer::EnsureTarget(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
     if (width == targetWidth_ && height == targetHeight_) {
         return;
     }
     targetWidth_ = width;
     targetHeight_ = height;
     drewFrame_ = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, drawColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, drawDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width,
+                                     height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, drawColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, drawDepth_);
 }
 
 void GlRenderer::Draw(const RenderFrame& frame) {
@@ -379,11 +418,15 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     DrawOverlay(frame, letterbox);
 
     glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    glBlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, targetWidth_, targetHeight_,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, targetWidth_, targetHeight_,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
     drewFrame_ = true;
     surface_->Present();
 }
@@ -414,6 +457,8 @@ void GlRenderer::DrawCamera(const RenderFrame& frame, const CameraView& camera,
     const Vec3 light = glm::length(frame.lightDirection) > 0 ? glm::normalize(frame.lightDirection)
                                                              : Vec3(0, 1, 0);
     glUniform3f(meshUniforms_.light, light.x, light.y, light.z);
+    glUniform3f(meshUniforms_.lightColor, frame.lightColor.r, frame.lightColor.g,
+                frame.lightColor.b);
     glUniform1f(meshUniforms_.ambient, frame.ambient);
 
     // Opaque shapes first; see-through ones after the lines, farthest first, without hiding
@@ -428,6 +473,7 @@ void GlRenderer::DrawCamera(const RenderFrame& frame, const CameraView& camera,
     }
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
+    DrawShadows(frame, viewProjection);
     glUseProgram(lineProgram_);
     glUniformMatrix4fv(lineUniforms_.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
     glBindVertexArray(lineVao_);
@@ -463,11 +509,38 @@ void GlRenderer::DrawMesh(const MeshItem& item, const Mat4& view) {
     glUniformMatrix4fv(meshUniforms_.model, 1, GL_FALSE, &item.model[0][0]);
     glUniformMatrix3fv(meshUniforms_.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
     SetColor(meshUniforms_.color, item.color);
-    const std::size_t shape =
-        std::size_t(std::find(kShapes.begin(), kShapes.end(), item.shape) - kShapes.begin());
-    const GpuMesh& mesh = meshes_[std::min(shape, kShapes.size() - 1)];
+    glUniform1i(meshUniforms_.unlit, item.unlit ? 1 : 0);
+    const gl::GpuMesh& mesh = meshes_->Get(item);
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+// Shadow discs lie on the ground over what is drawn there, lifted towards the camera by the
+// polygon offset so that the ground does not cut them; overlapping discs darken each other.
+void GlRenderer::DrawShadows(const RenderFrame& frame, const Mat4& viewProjection) {
+    if (frame.shadows.empty()) {
+        return;
+    }
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(shadowUniforms_.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    for (const ShadowItem& shadow : frame.shadows) {
+        if (!(shadow.opacity > 0) || !(shadow.radius > 0)) {
+            continue;
+        }
+        const Vec3 c = shadow.centre;
+        const float r = shadow.radius;
+        const LineVertex a{c + Vec3(-r, 0, -r), {-1, -1}}, b{c + Vec3(r, 0, -r), {1, -1}};
+        const LineVertex d{c + Vec3(r, 0, r), {1, 1}}, e{c + Vec3(-r, 0, r), {-1, 1}};
+        const LineVertex quad[] = {a, b, d, a, d, e};
+        glUniform1f(shadowUniforms_.opacity, shadow.opacity);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 // Lines are ribbons facing the camera, one quad per segment; the distance along the line runs on

@@ -25,6 +25,11 @@ struct GlOptions {
     std::string boldFontPath;
     // Where sprites are found by name (<folder>/<name>.png); empty means resources/sprites.
     std::string spriteFolder;
+    // Where meshes are found by name (<folder>/<name>.json); empty means resources/meshes.
+    std::string meshFolder;
+    // Samples per pixel of the multisampled frame (edges without stairs); 0 or 1 draws without,
+    // and more than the context offers is cut to its most.
+    int samples = 4;
 };
 
 // An OpenGL 3.3 renderer drawing into surface. Fails with a message when the context is older

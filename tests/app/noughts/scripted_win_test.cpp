@@ -36,7 +36,16 @@ struct Variant {
     const char* templateName;
     const char* script;   // in examples/
     PixelTest unhitCell;  // what a cell looks like before it is hit
+    double unhitShare;    // how much of a cell's box shows that look
 };
+
+// An umbrella's canopy: white gores between purple, teal or pink ones, none of them the red or
+// the blue of a mark.
+bool UmbrellaColours(const testing_support::Pixel& p) {
+    const bool purple = p.r > 90 && p.b > p.g + 60 && p.r > p.g + 40;
+    const bool pink = p.r > 180 && p.b > 110 && p.r > p.g + 60;
+    return testing_support::LightGrey(p) || testing_support::Cyanish(p) || purple || pink;
+}
 
 void PrintTo(const Variant& variant, std::ostream* out) {
     *out << variant.name;
@@ -136,11 +145,11 @@ engine::PixelRect CellBox(const noughts_test::LevelView& view, int cell) {
 // What a cell shows for its mark: an O a blue ring, an X red strokes; an unhit cell keeps its
 // pane or balloon.
 void ExpectCell(const engine::Image& image, const noughts_test::LevelView& view, int cell,
-                Mark mark, const PixelTest& unhit, const std::string& when) {
+                Mark mark, const Variant& variant, const std::string& when) {
     const engine::PixelRect box = CellBox(view, cell);
     const double blue = Share(image, box, testing_support::Bluish);
     const double red = Share(image, box, testing_support::Reddish);
-    const double plain = Share(image, box, unhit);
+    const double plain = Share(image, box, variant.unhitCell);
     SCOPED_TRACE(when + ", cell " + std::to_string(cell) + ": blue " + std::to_string(blue) +
                  ", red " + std::to_string(red) + ", unhit look " + std::to_string(plain));
     switch (mark) {
@@ -152,8 +161,9 @@ void ExpectCell(const engine::Image& image, const noughts_test::LevelView& view,
             EXPECT_LT(blue, 0.01);
             break;
         case Mark::None:
-            EXPECT_GT(plain, 0.6);
-            EXPECT_LT(blue, 0.01);
+            // A little blue may come from the user's character celebrating below the board.
+            EXPECT_GT(plain, variant.unhitShare);
+            EXPECT_LT(blue, 0.05);
             break;
     }
 }
@@ -186,8 +196,7 @@ TEST_P(ScriptedWin, TheWonMatchShowsItsMarksThenTheResultPanel) {
         }
         ASSERT_TRUE(board);
         for (int cell = 0; cell < 9; ++cell) {
-            ExpectCell(*board, view, cell, marks[std::size_t(cell)], variant.unhitCell,
-                       "at the result");
+            ExpectCell(*board, view, cell, marks[std::size_t(cell)], variant, "at the result");
         }
         // The winning line (the top row) lights up between the cells it joins.
         for (int gap = 0; gap < 2; ++gap) {
@@ -213,8 +222,7 @@ TEST_P(ScriptedWin, TheWonMatchShowsItsMarksThenTheResultPanel) {
     // Cells clear of the panel keep their marks.
     for (int cell = 0; cell < 9; ++cell) {
         if (!Overlaps(CellBox(view, cell), view.winPanel)) {
-            ExpectCell(*end, view, cell, marks[std::size_t(cell)], variant.unhitCell,
-                       "under the panel");
+            ExpectCell(*end, view, cell, marks[std::size_t(cell)], variant, "under the panel");
         }
     }
 }
@@ -225,11 +233,11 @@ std::string VariantName(const ::testing::TestParamInfo<Variant>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Variants, ScriptedWin,
                          ::testing::Values(Variant{"Football", "1", "Football1", "football-win.txt",
-                                                   testing_support::Cyanish},
+                                                   UmbrellaColours, 0.25},
                                            Variant{"Soccer", "2", "Soccer1", "soccer-win.txt",
-                                                   testing_support::LightGrey},
+                                                   UmbrellaColours, 0.25},
                                            Variant{"Throw", "3", "Throw1", "throw-win.txt",
-                                                   testing_support::Reddish}),
+                                                   testing_support::Reddish, 0.6}),
                          VariantName);
 
 }  // namespace

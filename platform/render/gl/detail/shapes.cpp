@@ -10,7 +10,7 @@ constexpr int kSlices = 24;
 constexpr int kStacks = 16;
 
 std::uint32_t Add(ShapeGeometry& g, Vec3 position, Vec3 normal) {
-    g.vertices.push_back({position, normal});
+    g.vertices.push_back({position, normal, Vec4(1.0f)});
     return std::uint32_t(g.vertices.size() - 1);
 }
 

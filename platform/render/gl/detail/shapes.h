@@ -11,6 +11,7 @@ namespace engine::gl {
 struct ShapeVertex {
     Vec3 position;
     Vec3 normal;
+    Vec4 color{1.0f};
 };
 
 // Triangles of a shape in its unit size (see shape.h), outward normals, counter-clockwise seen from

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include "platform/core/log.h"
+#include "platform/render/mesh_data.h"
 #include "platform/render/png/png_file.h"
 
 namespace engine::gl {
@@ -24,26 +25,6 @@ GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, GLint filter
     return texture;
 }
 
-// Sprite names come from data files; they name a file inside the sprite folder and nothing else.
-bool IsSafeName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos) {
-        return false;
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
-        if (end == std::string::npos) {
-            end = name.size();
-        }
-        const std::string part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
 }  // namespace
 
 SpriteCache::SpriteCache(std::string folder) : folder_(std::move(folder)) {
@@ -71,7 +52,7 @@ const SpriteCache::Sprite& SpriteCache::Get(const std::string& name) {
         return found->second;
     }
     Sprite sprite = placeholder_;
-    if (!IsSafeName(name)) {
+    if (!IsSafeResourceName(name)) {
         Log::Warning("sprite '" + name + "' is not a valid sprite name; drawing a placeholder");
     } else {
         std::string error;

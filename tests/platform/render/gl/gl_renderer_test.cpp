@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
@@ -20,6 +22,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/frame_sources.h"
 #include "platform/render/gl/detail/shader.h"
+#include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/png/png_file.h"
@@ -338,6 +341,94 @@ TEST_P(GlRendererTest, SpritesKeepTheirOrientationAndProportions) {
         EXPECT_TRUE(Near(at(spot.x, spot.y), spot.expected, 8))
             << spot.what << " " << Describe(at(spot.x, spot.y));
     }
+}
+
+// Meshes from files keep their vertex colours under the item's colour, a file that cannot be read
+// draws the item's shape after one warning, a shadow darkens the ground under it and edges are
+// smoothed by the multisampling.
+TEST_P(GlRendererTest, MeshFilesShadowsAndSmoothEdges) {
+    const std::string folder = ::testing::TempDir() + "meshes_" + Name(GetParam());
+    std::filesystem::create_directories(folder);
+    {
+        // A quad facing -z, its left half green and its right half blue (one colour per vertex
+        // pair, and the triangles meet in the middle).
+        std::ofstream out(folder + "/panel.json");
+        out << R"({"positions": [-0.5,-0.5,0, 0,-0.5,0, 0,0.5,0, -0.5,0.5,0,
+                                  0,-0.5,0, 0.5,-0.5,0, 0.5,0.5,0, 0,0.5,0],
+                   "normals": [0,0,-1, 0,0,-1, 0,0,-1, 0,0,-1, 0,0,-1, 0,0,-1, 0,0,-1, 0,0,-1],
+                   "colors": [0,1,0, 0,1,0, 0,1,0, 0,1,0, 0,0,1, 0,0,1, 0,0,1, 0,0,1],
+                   "indices": [0,2,1, 0,3,2, 4,6,5, 4,7,6]})";
+    }
+    options_.gl.meshFolder = folder;
+    std::unique_ptr<Renderer> renderer = Open();
+    if (!skipped_.empty()) {
+        GTEST_SKIP() << skipped_;
+    }
+    ASSERT_NE(renderer, nullptr);
+    Statics::ResetAll();
+    LogCapture log;
+    World world;
+    RenderSystem& system = world.AddSystem<RenderSystem>(std::move(renderer));
+
+    SceneObject& eye = world.CreateObject("Main Camera");
+    eye.transform().SetPosition({0, 2, -6});
+    eye.transform().LookAt({0, 0, 0});
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.backgroundColor = Color(1, 1, 1, 1);
+    Light& light = world.CreateObject("Light").AddComponent<Light>();
+    light.ambient = 1;  // every face at its full colour
+    auto add = [&](Vec3 position, float size, const char* file, Shape shape, Color color) {
+        MeshRenderer& mesh = world.CreateObject(file).AddComponent<MeshRenderer>();
+        mesh.mesh = file;
+        mesh.shape = shape;
+        mesh.color = color;
+        mesh.transform().SetPosition(position);
+        mesh.transform().SetLocalScale(Vec3(size));
+        return &mesh;
+    };
+    add({0, 1, 0}, 1.5f, "panel", Shape::Box, Color(1, 1, 1, 1));
+    add({-1.5f, 0, 0}, 1.0f, "no_such_mesh", Shape::Sphere, Color(1, 0, 0, 1));
+    MeshRenderer& ground = world.CreateObject("Ground").AddComponent<MeshRenderer>();
+    ground.shape = Shape::Plane;
+    ground.color = Color(0.8f, 0.8f, 0.8f, 1);
+    ground.mesh.clear();
+    ground.transform().SetPosition({0, -1, 0});
+    SceneObject& flier = world.CreateObject("Flier");
+    flier.transform().SetPosition({1.5f, -0.5f, 0});
+    BlobShadow& shadow = flier.AddComponent<BlobShadow>();
+    shadow.radius = 0.6f;
+    shadow.opacity = 1;
+    shadow.groundHeight = -1;
+    shadow.fadeHeight = 0;  // no fading
+    world.RunFrames(2);
+    std::string error;
+    const std::optional<Image> image = system.renderer().Capture(error);
+    ASSERT_TRUE(image) << error;
+    const Letterbox letterbox(Vec2(float(image->width), float(image->height)));
+    auto at = [&](Vec3 worldPoint) {
+        const Vec2 w = letterbox.ScreenToWindow(Vec2(camera.WorldToScreenPoint(worldPoint)));
+        return Around(*image, int(w.x), int(w.y));
+    };
+    EXPECT_TRUE(Mostly(at({-0.4f, 1, 0}), 'g')) << "left half " << Describe(at({-0.4f, 1, 0}));
+    EXPECT_TRUE(Mostly(at({0.4f, 1, 0}), 'b')) << "right half " << Describe(at({0.4f, 1, 0}));
+    EXPECT_TRUE(Mostly(at({-1.5f, 0, 0}), 'r'))
+        << "the missing mesh's sphere is drawn " << Describe(at({-1.5f, 0, 0}));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "no_such_mesh"), 1u) << "warned once, drawn twice";
+    EXPECT_EQ(log.Count(LogLevel::Warning, "placeholder sphere"), 1u);
+
+    // The shadow lies on the ground under its object, dark in the middle, fading to the rim.
+    const Rgb middle = at({1.5f, -1, 0}), rim = at({1.5f + 0.5f, -1, 0}), bare = at({-1, -1, -1});
+    EXPECT_LT(middle.r, bare.r - 100) << Describe(middle) << " against " << Describe(bare);
+    EXPECT_GT(rim.r, middle.r + 40) << Describe(rim);
+
+    // Along the panel's top edge some pixels are part green, part white: the samples blend.
+    const Vec2 edge = letterbox.ScreenToWindow(Vec2(camera.WorldToScreenPoint({-0.4f, 1.75f, 0})));
+    int blended = 0;
+    for (int y = int(edge.y) - 4; y <= int(edge.y) + 4; ++y) {
+        const Image::Pixel p = image->At(int(edge.x), std::clamp(y, 0, image->height - 1));
+        blended += p.g > 150 && p.r > 40 && p.r < 215;
+    }
+    EXPECT_GE(blended, 1) << "no pixel between green and white along the edge";
 }
 
 TEST_P(GlRendererTest, ScreenshotBeforeAnyFrameSaysSo) {
