@@ -244,7 +244,7 @@ int RunGame(const Options& options) {
 
     Corvane::EventStream::Emit(Corvane::events::kSceneLoadRequested,
                                {{"action", "Boot"}, {"scene", options.scene}});
-    engine::AsyncOperation& boot =
+    engine::AsyncOperation boot =
         Corvane::LoadSceneReported(options.scene, engine::LoadMode::Single);
     long frame = 0;
     std::optional<bool> waitsForLevel;

@@ -8,9 +8,9 @@ std::string_view ToString(engine::LoadMode mode) {
     return mode == engine::LoadMode::Single ? "Single" : "Additive";
 }
 
-engine::AsyncOperation& LoadSceneReported(std::string_view name, engine::LoadMode mode) {
+engine::AsyncOperation LoadSceneReported(std::string_view name, engine::LoadMode mode) {
     EventStream::Emit(events::kSceneLoadStarted, {{"scene", name}, {"mode", ToString(mode)}});
-    engine::AsyncOperation& operation = engine::World::Current().LoadSceneAsync(name, mode);
+    engine::AsyncOperation operation = engine::World::Current().LoadSceneAsync(name, mode);
     operation.OnCompleted([](engine::AsyncOperation& done) {
         if (done.failed()) {
             EventStream::Emit(events::kSceneLoadFailed,

@@ -10,7 +10,7 @@ namespace Corvane {
 
 // Asks the engine for a platform scene: "scene_load_started" now, and "scene_load_failed" (with the
 // engine's message) if the load fails.
-engine::AsyncOperation& LoadSceneReported(std::string_view name, engine::LoadMode mode);
+engine::AsyncOperation LoadSceneReported(std::string_view name, engine::LoadMode mode);
 
 // While it lives, every scene the world loads or unloads is reported ("scene_loaded",
 // "scene_unloaded"). The world must outlive it.

@@ -414,7 +414,7 @@ void SceneManager::LoadScene(SceneID id) {
 void SceneManager::StartLoad(const std::string& name) {
     pendingLoad_ = name;
     const std::shared_ptr<Action> action = _action;
-    engine::AsyncOperation& operation = LoadSceneReported(name, engine::LoadMode::Additive);
+    engine::AsyncOperation operation = LoadSceneReported(name, engine::LoadMode::Additive);
     operation.OnCompleted(
         [self = engine::Ref<SceneManager>(this), action](engine::AsyncOperation& done) {
             if (SceneManager* manager = self.get()) {

@@ -51,27 +51,32 @@ void Behaviour::SetEnabled(bool enabled) {
 }
 
 void Behaviour::FixedUpdate() {
-    object_->world().DropHook(*this, kFixedList);
+    object_->world().hookLists_.Drop(*this, Hook::FixedUpdate);
 }
 void Behaviour::Update() {
-    object_->world().DropHook(*this, kUpdateList);
+    object_->world().hookLists_.Drop(*this, Hook::Update);
 }
 void Behaviour::LateUpdate() {
-    object_->world().DropHook(*this, kLateList);
+    object_->world().hookLists_.Drop(*this, Hook::LateUpdate);
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
-    return object_->world().StartRoutine(*this, std::move(routine));
+    if (!object_ || !object_->activeInHierarchy() || (flags_ & kFreed)) {
+        Log::Error("StartRoutine: '" + (object_ ? object_->name() : std::string("?")) +
+                   "' is not active; the routine was not started");
+        return {};
+    }
+    return object_->world().scheduler().Start(*this, std::move(routine));
 }
 void Behaviour::StopRoutine(RoutineHandle handle) {
-    object_->world().StopRoutine(*this, handle);
+    object_->world().scheduler().Stop(*this, handle);
 }
 void Behaviour::StopAllRoutines() {
-    object_->world().StopAllRoutines(*this);
+    object_->world().scheduler().StopAll(*this);
 }
 
 void Behaviour::Invoke(std::string_view operation, float seconds) {
-    object_->world().AddInvoke(*this, operation, seconds, -1);
+    object_->world().scheduler().Invoke(*this, operation, seconds, -1);
 }
 void Behaviour::InvokeRepeating(std::string_view operation, float seconds, float repeatRate) {
     if (!(repeatRate > 0)) {
@@ -79,19 +84,19 @@ void Behaviour::InvokeRepeating(std::string_view operation, float seconds, float
                    "' must be above 0");
         return;
     }
-    object_->world().AddInvoke(*this, operation, seconds, repeatRate);
+    object_->world().scheduler().Invoke(*this, operation, seconds, repeatRate);
 }
 void Behaviour::CancelInvoke() {
-    object_->world().CancelInvoke(*this, {});
+    object_->world().scheduler().CancelInvoke(*this, {});
 }
 void Behaviour::CancelInvoke(std::string_view operation) {
-    object_->world().CancelInvoke(*this, operation);
+    object_->world().scheduler().CancelInvoke(*this, operation);
 }
 bool Behaviour::IsInvoking() const {
-    return object_->world().IsInvoking(*this, {});
+    return object_->world().scheduler().IsInvoking(*this, {});
 }
 bool Behaviour::IsInvoking(std::string_view operation) const {
-    return object_->world().IsInvoking(*this, operation);
+    return object_->world().scheduler().IsInvoking(*this, operation);
 }
 
 }  // namespace engine

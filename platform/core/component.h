@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/hook_lists.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
 
@@ -140,11 +141,10 @@ public:
 
 private:
     friend class World;
+    friend class HookLists;
 
-    enum HookList : std::uint8_t { kFixedList = 0, kUpdateList = 1, kLateList = 2 };
     bool enabled_ = true;
-    std::uint8_t droppedHooks_ = 0;  // bit per HookList: the base version ran, never list again
-    std::int32_t listIndex_[3] = {-1, -1, -1};
+    HookMembership hooks_;
 };
 
 }  // namespace engine

@@ -1,12 +1,13 @@
 // The world: object lifetimes, activation, and the frame loop. Scene and template loading is in
-// world_scenes.cpp, routines and delayed calls in routine.cpp.
+// world_scenes.cpp; the hook lists, the scheduler of routines and delayed calls and the queue of
+// scene operations are classes of their own (hook_lists.h, scheduler.h, scene_operations.h).
 #include "platform/core/world.h"
 
 #include <algorithm>
 #include <cassert>
+#include <stdexcept>
 
 #include "platform/core/application.h"
-#include "platform/core/detail/routine_record.h"
 #include "platform/core/detail/template_data.h"
 #include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
@@ -50,27 +51,6 @@ constexpr int kMaxSettleRounds = 64;
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
-// AsyncOperation -----------------------------------------------------------------------------
-
-void AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> callback) {
-    if (done_) {
-        callback(*this);
-    } else {
-        callbacks_.push_back(std::move(callback));
-    }
-}
-
-void AsyncOperation::Complete(Scene* scene, std::string error) {
-    done_ = true;
-    scene_ = scene;
-    error_ = std::move(error);
-    auto callbacks = std::move(callbacks_);
-    callbacks_.clear();
-    for (auto& callback : callbacks) {
-        callback(*this);
-    }
-}
-
 // Construction -------------------------------------------------------------------------------
 
 World::World() : World(std::make_unique<HeadlessClock>()) {}
@@ -85,12 +65,7 @@ World::World(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
 World::~World() {
     tearingDown_ = true;
     DestroyAll();
-    for (auto& record : routines_) {
-        if (record->top) {
-            record->top.destroy();
-        }
-    }
-    routines_.clear();
+    scheduler_.Clear();
     // Systems go last, so that components can leave them in OnDisable/OnDestroy.
     while (!systems_.empty()) {
         systems_.pop_back();
@@ -101,7 +76,11 @@ World::~World() {
 }
 
 World& World::Current() {
-    assert(gCurrent && "no World exists");
+    // Checked in every build: a service front-end used before the program made its world would
+    // otherwise go on with a null world.
+    if (gCurrent == nullptr) {
+        throw std::logic_error("no engine::World exists: make the world before using the engine");
+    }
     return *gCurrent;
 }
 
@@ -259,9 +238,7 @@ void World::TurnOn(Component& component) {
     }
     component.flags_ |= Component::kOn;
     if (behaviour) {
-        for (int which = 0; which < 3; ++which) {
-            AddToList(lists_[which], *behaviour, which);
-        }
+        hookLists_.Add(*behaviour);
         if (!(component.flags_ & (Component::kStarted | Component::kInStartQueue))) {
             component.flags_ |= Component::kInStartQueue;
             startQueue_.push_back(behaviour);
@@ -276,11 +253,9 @@ void World::TurnOff(Component& component, bool objectGoingInactive) {
     }
     component.flags_ &= ~Component::kOn;
     if (Behaviour* behaviour = component.AsBehaviour()) {
-        for (int which = 0; which < 3; ++which) {
-            RemoveFromList(lists_[which], *behaviour, which);
-        }
+        hookLists_.Remove(*behaviour);
         if (objectGoingInactive) {
-            StopRoutinesOf(*behaviour);
+            scheduler_.StopAll(*behaviour);
         }
     }
     GuardedCall(component, "OnDisable", [&] { component.OnDisable(); });
@@ -295,48 +270,6 @@ void World::ParentChanged(SceneObject& object, bool wasActive) {
     if (now != wasActive) {
         SetActiveInHierarchy(object, now);
     }
-}
-
-// Per-hook lists -----------------------------------------------------------------------------
-// A behaviour is in a list while it is on and has not shown that it lacks that hook. Removal leaves
-// a hole that is closed after the pass, so a pass never skips or repeats an entry.
-
-void World::AddToList(HookList& list, Behaviour& behaviour, int which) {
-    if ((behaviour.droppedHooks_ & (1 << which)) || behaviour.listIndex_[which] >= 0) {
-        return;
-    }
-    behaviour.listIndex_[which] = static_cast<std::int32_t>(list.items.size());
-    list.items.push_back(&behaviour);
-}
-
-void World::RemoveFromList(HookList& list, Behaviour& behaviour, int which) {
-    const std::int32_t index = behaviour.listIndex_[which];
-    if (index < 0) {
-        return;
-    }
-    list.items[static_cast<std::size_t>(index)] = nullptr;
-    ++list.holes;
-    behaviour.listIndex_[which] = -1;
-}
-
-void World::Compact(HookList& list, int which) {
-    if (list.holes == 0) {
-        return;
-    }
-    std::size_t out = 0;
-    for (Behaviour* behaviour : list.items) {
-        if (behaviour) {
-            behaviour->listIndex_[which] = static_cast<std::int32_t>(out);
-            list.items[out++] = behaviour;
-        }
-    }
-    list.items.resize(out);
-    list.holes = 0;
-}
-
-void World::DropHook(Behaviour& behaviour, int which) {
-    behaviour.droppedHooks_ |= static_cast<std::uint8_t>(1 << which);
-    RemoveFromList(lists_[which], behaviour, which);
 }
 
 void World::ForgetStart(Behaviour& behaviour) {
@@ -380,12 +313,12 @@ void World::RunFrame() {
     ForEachSystem("AfterFixedSteps", [&](System& system) { system.AfterFixedSteps(); });
 
     StartPass();
-    UpdatePass(lists_[Behaviour::kUpdateList], Behaviour::kUpdateList);
+    UpdatePass(Hook::Update);
     ForEachSystem("AfterUpdate", [&](System& system) { system.AfterUpdate(); });
-    RoutinePass(false);
-    InvokePass();
+    scheduler_.ResumeRoutines(false);
+    scheduler_.CallDueInvokes();
     ForEachSystem("Tweens", [&](System& system) { system.Tweens(time.deltaTime); });
-    UpdatePass(lists_[Behaviour::kLateList], Behaviour::kLateList);
+    UpdatePass(Hook::LateUpdate);
 
     EndOfFrame();
     ForEachSystem("Render", [&](System& system) { system.Render(); });
@@ -396,9 +329,9 @@ void World::FixedUpdatePass() {
     auto& time = detail::MutableTime();
     time.fixedTime += Time::kFixedDeltaTime;
     time.inFixedStep = true;
-    UpdatePass(lists_[Behaviour::kFixedList], Behaviour::kFixedList);
+    UpdatePass(Hook::FixedUpdate);
     ForEachSystem("FixedStep", [&](System& system) { system.FixedStep(Time::kFixedDeltaTime); });
-    RoutinePass(true);
+    scheduler_.ResumeRoutines(true);
     time.inFixedStep = false;
 }
 
@@ -419,27 +352,24 @@ void World::StartPass() {
     }
 }
 
-void World::UpdatePass(HookList& list, int which) {
+void World::UpdatePass(Hook hook) {
     // Entries appended during the pass (objects made or enabled by a hook) wait for the next pass.
-    const std::size_t count = list.items.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* behaviour = list.items[i];
-        if (!behaviour || !(behaviour->flags_ & Component::kStarted)) {
-            continue;
+    hookLists_.Pass(hook, [&](Behaviour& behaviour) {
+        if (!(behaviour.flags_ & Component::kStarted)) {
+            return;
         }
-        switch (which) {
-            case Behaviour::kFixedList:
-                GuardedCall(*behaviour, "FixedUpdate", [&] { behaviour->FixedUpdate(); });
+        switch (hook) {
+            case Hook::FixedUpdate:
+                GuardedCall(behaviour, "FixedUpdate", [&] { behaviour.FixedUpdate(); });
                 break;
-            case Behaviour::kUpdateList:
-                GuardedCall(*behaviour, "Update", [&] { behaviour->Update(); });
+            case Hook::Update:
+                GuardedCall(behaviour, "Update", [&] { behaviour.Update(); });
                 break;
-            default:
-                GuardedCall(*behaviour, "LateUpdate", [&] { behaviour->LateUpdate(); });
+            case Hook::LateUpdate:
+                GuardedCall(behaviour, "LateUpdate", [&] { behaviour.LateUpdate(); });
                 break;
         }
-    }
-    Compact(list, which);
+    });
 }
 
 void World::EndOfFrame() {
@@ -575,12 +505,9 @@ void World::RetireComponent(Component& component) {
     TurnOff(component, true);
     component.flags_ |= Component::kDestroyRequested;
     if (Behaviour* behaviour = component.AsBehaviour()) {
-        StopRoutinesOf(*behaviour);
-        CancelInvokesOf(*behaviour);
+        scheduler_.Forget(*behaviour);
         ForgetStart(*behaviour);
-        for (int which = 0; which < 3; ++which) {
-            RemoveFromList(lists_[which], *behaviour, which);
-        }
+        hookLists_.Remove(*behaviour);
     }
     if (component.flags_ & Component::kAwoken) {
         component.flags_ &= ~Component::kAwoken;
@@ -588,8 +515,7 @@ void World::RetireComponent(Component& component) {
     }
     // OnDestroy may have started a routine or a delayed call; they go too.
     if (Behaviour* behaviour = component.AsBehaviour()) {
-        StopRoutinesOf(*behaviour);
-        CancelInvokesOf(*behaviour);
+        scheduler_.Forget(*behaviour);
     }
     ForEachSystem("OnComponentRemoved",
                   [&](System& system) { system.OnComponentRemoved(component); });

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -13,10 +12,13 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/hook_lists.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/scene_operations.h"
+#include "platform/core/scheduler.h"
 #include "platform/core/signal.h"
 #include "platform/core/system.h"
 #include "platform/core/time.h"
@@ -25,37 +27,8 @@ namespace engine {
 
 class Template;
 namespace detail {
-struct RoutineRecord;
 struct TemplateData;
 }  // namespace detail
-
-enum class LoadMode { Single, Additive };
-
-// A scene load or unload in progress. It completes at the end of the first frame that begins after
-// the request; owned by the world, valid until the world goes.
-class AsyncOperation {
-public:
-    bool isDone() const { return done_; }
-    bool failed() const { return !error_.empty(); }
-    // Why it failed (naming the file, object and field for a bad scene file); empty on success.
-    const std::string& error() const { return error_; }
-    float progress() const { return done_ ? 1.0f : 0.0f; }
-    // The loaded scene, or the unloaded one; nullptr on failure.
-    Scene* scene() const { return scene_; }
-    const std::string& sceneName() const { return sceneName_; }
-    // Called once when the operation completes (at once if it already has), success or failure.
-    void OnCompleted(std::function<void(AsyncOperation&)> callback);
-
-private:
-    friend class World;
-    void Complete(Scene* scene, std::string error);
-
-    std::string sceneName_;
-    bool done_ = false;
-    std::string error_;
-    Scene* scene_ = nullptr;
-    std::vector<std::function<void(AsyncOperation&)>> callbacks_;
-};
 
 class World {
 public:
@@ -67,7 +40,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The live world; there is one at a time.
+    // The live world; there is one at a time. Without one, Current() throws std::logic_error: an
+    // engine front-end was used before the program made its world.
     static World& Current();
     static World* CurrentOrNull();
 
@@ -126,9 +100,11 @@ public:
     const std::vector<SceneObject*>& objects() const { return objects_; }
 
     // Scenes -----------------------------------------------------------------------------------
-    AsyncOperation& LoadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Single);
-    AsyncOperation& UnloadSceneAsync(Scene& scene);
-    AsyncOperation& UnloadSceneAsync(std::string_view name);
+    AsyncOperation LoadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Single);
+    AsyncOperation UnloadSceneAsync(Scene& scene);
+    AsyncOperation UnloadSceneAsync(std::string_view name);
+    // The requests not yet carried out.
+    const SceneOperationQueue& sceneOperations() const { return sceneOperations_; }
     // After the objects of a loaded scene had Awake/OnEnable, before any Start.
     Signal<Scene&, LoadMode> sceneLoaded;
     Signal<Scene&> sceneUnloaded;
@@ -168,13 +144,11 @@ public:
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
 
-    // Used by Behaviour and the routine awaiters.
-    RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
-    void StopRoutine(Behaviour& owner, RoutineHandle handle);
-    void StopAllRoutines(const Behaviour& owner);
-    void AddInvoke(Behaviour& owner, std::string_view operation, float seconds, float repeatRate);
-    void CancelInvoke(const Behaviour& owner, std::string_view operation);
-    bool IsInvoking(const Behaviour& owner, std::string_view operation) const;
+    // The routines and delayed calls of every behaviour (Behaviour::StartRoutine, Invoke, ...).
+    Scheduler& scheduler() { return scheduler_; }
+    const Scheduler& scheduler() const { return scheduler_; }
+    // The behaviours each per-frame hook goes to.
+    const HookLists& hookLists() const { return hookLists_; }
 
 private:
     // By index: a system may be added from inside another system's hook (the first tween or
@@ -200,10 +174,6 @@ private:
     friend class Transform;
     friend class Behaviour;
 
-    struct HookList {
-        std::vector<Behaviour*> items;
-        std::size_t holes = 0;
-    };
     struct SystemEntry {
         std::type_index type;
         std::unique_ptr<System> system;
@@ -213,23 +183,6 @@ private:
         Ref<Component> component;
         double due;
     };
-    struct Invocation {
-        Behaviour* owner;
-        std::string operation;
-        double due;
-        double repeatRate;  // < 0: once
-        std::int64_t frame;
-        bool cancelled = false;
-    };
-    struct SceneRequest {
-        bool load;
-        std::string name;
-        LoadMode mode;
-        Scene* target;
-        std::int64_t frame;
-        AsyncOperation* operation;
-    };
-
     // Lifecycle plumbing.
     void Register(SceneObject& object);
     void LinkRoot(SceneObject& root, Scene& scene, Transform* parent);
@@ -241,19 +194,13 @@ private:
     void DeactivateComponents(SceneObject& object);
     void TurnOn(Component& component);
     void TurnOff(Component& component, bool objectGoingInactive);
-    void AddToList(HookList& list, Behaviour& behaviour, int which);
-    void RemoveFromList(HookList& list, Behaviour& behaviour, int which);
-    void Compact(HookList& list, int which);
-    void DropHook(Behaviour& behaviour, int which);
     void ForgetStart(Behaviour& behaviour);
     void ParentChanged(SceneObject& object, bool wasActive);
 
     // Frame steps.
     void FixedUpdatePass();
     void StartPass();
-    void UpdatePass(HookList& list, int which);
-    void RoutinePass(bool fixed);
-    void InvokePass();
+    void UpdatePass(Hook hook);
     void EndOfFrame();
     bool ProcessDestroys();
     bool ProcessSceneRequests();
@@ -266,8 +213,6 @@ private:
     void DispatchQuit();
     std::vector<Ref<Component>> LiveComponents() const;
     void FreeTree(SceneObject& object);
-    void StopRoutinesOf(const Behaviour& owner);
-    void CancelInvokesOf(const Behaviour& owner);
     void DestroyAll();
 
     // Building from data.
@@ -277,7 +222,7 @@ private:
     SceneObject& InstantiateData(const detail::TemplateData& data, Transform* parent,
                                  const Vec3* position, const Quat* rotation);
     void UnloadNow(Scene& scene, bool ensureActiveScene = true);
-    void LoadNow(const SceneRequest& request);
+    void LoadNow(SceneOperationQueue::Request& request);
     Scene& NewScene(std::string name, std::string path);
     void SetSceneOfTree(SceneObject& object, Scene* scene);
 
@@ -294,15 +239,12 @@ private:
     Scene* survivors_ = nullptr;
     int nextSceneHandle_ = 1;
 
-    HookList lists_[3];
+    HookLists hookLists_;
     std::vector<Behaviour*> startQueue_;
     std::vector<SystemEntry> systems_;
     std::vector<PendingDestroy> destroys_;
-    std::vector<std::unique_ptr<detail::RoutineRecord>> routines_;
-    std::uint64_t nextRoutineId_ = 1;
-    std::vector<Invocation> invokes_;
-    std::deque<std::unique_ptr<AsyncOperation>> operations_;
-    std::vector<SceneRequest> sceneRequests_;
+    Scheduler scheduler_;
+    SceneOperationQueue sceneOperations_;
 
     double previousClock_ = 0;
     double fixedAccumulator_ = 0;

@@ -76,45 +76,23 @@ void World::DontDestroyOnLoad(SceneObject& object) {
     MoveObjectToScene(object, dontDestroyOnLoadScene());
 }
 
-AsyncOperation& World::LoadSceneAsync(std::string_view name, LoadMode mode) {
-    operations_.push_back(std::make_unique<AsyncOperation>());
-    AsyncOperation& operation = *operations_.back();
-    operation.sceneName_ = std::string(name);
-    sceneRequests_.push_back(
-        {true, std::string(name), mode, nullptr, Time::frameCount(), &operation});
-    return operation;
+AsyncOperation World::LoadSceneAsync(std::string_view name, LoadMode mode) {
+    return sceneOperations_.Load(std::string(name), mode, Time::frameCount());
 }
 
-AsyncOperation& World::UnloadSceneAsync(Scene& scene) {
-    operations_.push_back(std::make_unique<AsyncOperation>());
-    AsyncOperation& operation = *operations_.back();
-    operation.sceneName_ = scene.name();
-    sceneRequests_.push_back(
-        {false, scene.name(), LoadMode::Single, &scene, Time::frameCount(), &operation});
-    return operation;
+AsyncOperation World::UnloadSceneAsync(Scene& scene) {
+    return sceneOperations_.Unload(scene.name(), &scene, Time::frameCount());
 }
 
-AsyncOperation& World::UnloadSceneAsync(std::string_view name) {
-    operations_.push_back(std::make_unique<AsyncOperation>());
-    AsyncOperation& operation = *operations_.back();
-    operation.sceneName_ = std::string(name);
-    sceneRequests_.push_back(
-        {false, std::string(name), LoadMode::Single, nullptr, Time::frameCount(), &operation});
-    return operation;
+AsyncOperation World::UnloadSceneAsync(std::string_view name) {
+    return sceneOperations_.Unload(std::string(name), nullptr, Time::frameCount());
 }
 
 bool World::ProcessSceneRequests() {
-    // Requests made during this frame (also by the handlers below) wait for the next one.
-    const std::int64_t frame = Time::frameCount();
-    std::vector<SceneRequest> due;
-    std::erase_if(sceneRequests_, [&](const SceneRequest& request) {
-        if (request.frame < frame) {
-            due.push_back(request);
-            return true;
-        }
-        return false;
-    });
-    for (const SceneRequest& request : due) {
+    // Requests made during this frame (also by the handlers below) wait for the next one. Once
+    // carried out, a request and the world's copy of its operation go.
+    std::vector<SceneOperationQueue::Request> due = sceneOperations_.TakeDue(Time::frameCount());
+    for (SceneOperationQueue::Request& request : due) {
         if (request.load) {
             LoadNow(request);
         } else {
@@ -123,17 +101,17 @@ bool World::ProcessSceneRequests() {
                 const std::string error =
                     "cannot unload scene '" + request.name + "': it is not loaded";
                 Log::Error(error);
-                request.operation->Complete(nullptr, error);
+                SceneOperationQueue::Complete(request.operation, nullptr, error);
                 continue;
             }
             UnloadNow(*scene);
-            request.operation->Complete(scene, "");
+            SceneOperationQueue::Complete(request.operation, scene, "");
         }
     }
     return !due.empty();
 }
 
-void World::LoadNow(const SceneRequest& request) {
+void World::LoadNow(SceneOperationQueue::Request& request) {
     const std::string path = "scenes/" + request.name + ".json";
     std::string error;
     std::unique_ptr<detail::TemplateData> data;
@@ -147,7 +125,7 @@ void World::LoadNow(const SceneRequest& request) {
     }
     if (!data) {
         Log::Error("cannot load scene: " + error);
-        request.operation->Complete(nullptr, error);
+        SceneOperationQueue::Complete(request.operation, nullptr, error);
         return;
     }
     // Everything is built (and every field set) before the live scenes are touched.
@@ -175,7 +153,7 @@ void World::LoadNow(const SceneRequest& request) {
         ActivateLinked(*root);
     }
     sceneLoaded.Emit(scene, request.mode);
-    request.operation->Complete(&scene, "");
+    SceneOperationQueue::Complete(request.operation, &scene, "");
 }
 
 void World::UnloadNow(Scene& scene, bool ensureActiveScene) {

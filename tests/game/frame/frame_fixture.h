@@ -204,7 +204,7 @@ protected:
         for (const auto& name : before)
             world.LoadSceneAsync(name, engine::LoadMode::Additive);
         WriteScene("Boot", kBootScene);
-        engine::AsyncOperation& boot = world.LoadSceneAsync("Boot", engine::LoadMode::Additive);
+        engine::AsyncOperation boot = world.LoadSceneAsync("Boot", engine::LoadMode::Additive);
         while (!boot.isDone())
             world.RunFrame();
         EXPECT_FALSE(boot.failed()) << boot.error();

@@ -107,8 +107,8 @@ protected:
         std::ofstream(root_ / relative) << text;
     }
     // Loads and runs the frames the load needs; returns the operation.
-    AsyncOperation& Load(const std::string& name, LoadMode mode = LoadMode::Single) {
-        AsyncOperation& operation = world.LoadSceneAsync(name, mode);
+    AsyncOperation Load(const std::string& name, LoadMode mode = LoadMode::Single) {
+        AsyncOperation operation = world.LoadSceneAsync(name, mode);
         world.RunFrame();
         return operation;
     }
@@ -124,7 +124,7 @@ TEST_F(SceneTest, LoadCompletesOnALaterFrameAndNotifiesWithSceneAndMode) {
         events.push_back(scene.name() + (mode == LoadMode::Single ? " single" : " additive") +
                          " awake=" + std::to_string(Cell::awake.size()));
     });
-    AsyncOperation& operation = world.LoadSceneAsync("Board");
+    AsyncOperation operation = world.LoadSceneAsync("Board");
     bool completed = false;
     operation.OnCompleted([&](AsyncOperation& op) { completed = op.isDone() && !op.failed(); });
     EXPECT_FALSE(operation.isDone());
@@ -198,7 +198,7 @@ TEST_F(SceneTest, UnloadIsAsynchronousAndDestroysTheScenesObjects) {
     Ref<SceneObject> object(world.Find("Other"));
     std::vector<std::string> unloaded;
     world.sceneUnloaded.Subscribe([&](Scene& scene) { unloaded.push_back(scene.name()); });
-    AsyncOperation& operation = world.UnloadSceneAsync(*other);
+    AsyncOperation operation = world.UnloadSceneAsync(*other);
     EXPECT_TRUE(object);
     world.RunFrame();
     EXPECT_TRUE(operation.isDone());
@@ -208,7 +208,7 @@ TEST_F(SceneTest, UnloadIsAsynchronousAndDestroysTheScenesObjects) {
     EXPECT_EQ(unloaded, (std::vector<std::string>{"Other"}));
 
     LogCapture log;
-    AsyncOperation& again = world.UnloadSceneAsync("Other");
+    AsyncOperation again = world.UnloadSceneAsync("Other");
     world.RunFrame();
     EXPECT_TRUE(again.failed());
     EXPECT_NE(again.error().find("not loaded"), std::string::npos);
@@ -229,7 +229,7 @@ TEST_P(BadSceneTest, FailsNamingFileObjectAndFieldAndLoadsNothing) {
     Cell::awake.clear();
     const std::size_t objects = world.objects().size();
     LogCapture log;
-    AsyncOperation& operation = Load("Bad", LoadMode::Additive);
+    AsyncOperation operation = Load("Bad", LoadMode::Additive);
     ASSERT_TRUE(operation.isDone());
     ASSERT_TRUE(operation.failed());
     EXPECT_EQ(operation.scene(), nullptr);
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SceneTest, MissingOrUnsafeSceneNameFails) {
     LogCapture log;
     for (const char* name : {"NoSuchScene", "../scenes/Board", "/etc/passwd"}) {
-        AsyncOperation& operation = Load(name);
+        AsyncOperation operation = Load(name);
         EXPECT_TRUE(operation.failed()) << name;
         EXPECT_NE(operation.error().find(name), std::string::npos) << operation.error();
     }
