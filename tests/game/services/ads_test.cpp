@@ -45,11 +45,11 @@ const std::string kFailed(Ads::kVideoFailedMessage);
 
 // The boot scene's manager with its loading shield, the recording null services, and a clock that
 // the test moves on in whole frames of 1/60 s.
-class AdsTest : public testing_frame::FrameTest {
+class AdsTest : public testing_frame::FrameTest, protected NullServices {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        engine::sdk::Install({backend, design, attribution, social, sdk});
+        InstallServices();
         engine::bridge::Install(device);
         AnalyticsReadiness::SetOk();
         Boot();
@@ -72,16 +72,16 @@ protected:
         startedAt = engine::Time::realtimeSinceStartup();
         RunUntil(startedAt + Ads::InterstitialLoadDelayTime + 0.1f);
         ASSERT_EQ(Count("load interstitial"), 1);
-        sdk->interstitialReady = ready;
+        ads->interstitialReady = ready;
         if (ready) {
-            sdk->Fire(AdEvent::InterstitialReady);
+            ads->Fire(AdEvent::InterstitialReady);
         } else {
             for (int i = 0; i < Ads::MAXInterstitialAttempts; ++i)
-                sdk->Fire(AdEvent::InterstitialLoadFailed);
+                ads->Fire(AdEvent::InterstitialLoadFailed);
         }
     }
     long Count(const std::string& call) const {
-        const Lines lines = sdk->calls.lines();
+        const Lines lines = ads->calls.lines();
         return std::count(lines.begin(), lines.end(), call);
     }
     Lines Events() const {
@@ -101,16 +101,6 @@ protected:
     }
     bool ShieldLeftUp() const { return !shield.empty() && shield.back() == "up"; }
 
-    std::shared_ptr<engine::sdk::NullAnalyticsBackend> backend =
-        std::make_shared<engine::sdk::NullAnalyticsBackend>();
-    std::shared_ptr<engine::sdk::NullDesignAnalytics> design =
-        std::make_shared<engine::sdk::NullDesignAnalytics>();
-    std::shared_ptr<engine::sdk::NullAttributionSdk> attribution =
-        std::make_shared<engine::sdk::NullAttributionSdk>();
-    std::shared_ptr<engine::sdk::NullSocialSdk> social =
-        std::make_shared<engine::sdk::NullSocialSdk>();
-    std::shared_ptr<engine::sdk::NullAdMediationSdk> sdk =
-        std::make_shared<engine::sdk::NullAdMediationSdk>();
     std::shared_ptr<engine::bridge::NullDevice> device =
         std::make_shared<engine::bridge::NullDevice>();
     std::vector<std::string> shield;
@@ -131,8 +121,8 @@ TEST_F(AdsTest, InitRegistersEveryHandlerStartsTheNetworkAndLoadsThreeSecondsLat
         AdEvent::InterstitialShowSucceeded, AdEvent::InterstitialShowFailed,
         AdEvent::InterstitialClicked,       AdEvent::BannerLoaded,
         AdEvent::BannerLoadFailed,          AdEvent::BannerClicked};
-    EXPECT_EQ(sdk->registered(), order);
-    Lines calls = sdk->calls.lines();
+    EXPECT_EQ(ads->registered(), order);
+    Lines calls = ads->calls.lines();
     calls.erase(std::remove_if(calls.begin(), calls.end(),
                                [](const std::string& line) { return line.starts_with("on "); }),
                 calls.end());
@@ -172,10 +162,10 @@ TEST_P(InterstitialCaps, HoldUnlessEveryCapHasPassed) {
     Start();
     if (c.watchedAfter) {
         RunUntil(startedAt + *c.watchedAfter);
-        sdk->rewardedVideoAvailable = true;
+        ads->rewardedVideoAvailable = true;
         Ads::ShowRewardedVideo("shop", [](RewardedVideoState) {});
-        sdk->Fire(AdEvent::RewardedVideoRewarded);
-        sdk->Fire(AdEvent::RewardedVideoClosed);
+        ads->Fire(AdEvent::RewardedVideoRewarded);
+        ads->Fire(AdEvent::RewardedVideoClosed);
     }
     RunUntil(startedAt + c.requestAfter);
     int finished = 0;
@@ -185,7 +175,7 @@ TEST_P(InterstitialCaps, HoldUnlessEveryCapHasPassed) {
     if (c.shown) {
         // The caller hears back when the ad has started, not before.
         EXPECT_EQ(finished, 0);
-        sdk->Fire(AdEvent::InterstitialShowSucceeded);
+        ads->Fire(AdEvent::InterstitialShowSucceeded);
         EXPECT_THAT(Events(), Contains("ad_fs_shown place=menu"));
     }
     EXPECT_EQ(finished, 1);
@@ -205,10 +195,10 @@ TEST_F(AdsTest, AfterAShownInterstitialTheNextWaitsForTheCapFromThatShow) {
     RunUntil(startedAt + 50.0f);
     ASSERT_TRUE(Ads::ShowInterstitial("menu", nullptr));
     const float shownAt = engine::Time::realtimeSinceStartup();
-    sdk->Fire(AdEvent::InterstitialShowSucceeded);
-    sdk->Fire(AdEvent::InterstitialClosed);
+    ads->Fire(AdEvent::InterstitialShowSucceeded);
+    ads->Fire(AdEvent::InterstitialClosed);
     EXPECT_EQ(Count("load interstitial"), 2);  // preloaded again on close
-    sdk->Fire(AdEvent::InterstitialReady);
+    ads->Fire(AdEvent::InterstitialReady);
     RunUntil(shownAt + 40.0f);
     EXPECT_FALSE(Ads::ShowInterstitial("menu", nullptr));
     RunUntil(shownAt + 45.1f);
@@ -238,13 +228,13 @@ TEST_P(FailedInterstitialShows, ReportRetryAndCallTheCallerOnce) {
     const bool throws = GetParam();
     Start();
     RunUntil(startedAt + 50.0f);
-    sdk->showsThrow = throws;
+    ads->showsThrow = throws;
     int finished = 0;
     EXPECT_TRUE(Ads::ShowInterstitial("menu", [&] { ++finished; }));
     EXPECT_EQ(finished, throws ? 1 : 0);
     // A network that also reports the failure (after a throw, or twice) calls nobody again.
-    sdk->Fire(AdEvent::InterstitialShowFailed);
-    sdk->Fire(AdEvent::InterstitialShowFailed);
+    ads->Fire(AdEvent::InterstitialShowFailed);
+    ads->Fire(AdEvent::InterstitialShowFailed);
     EXPECT_EQ(finished, 1);
     EXPECT_THAT(Events(), Contains("ad_fs_failed"));
     EXPECT_EQ(Count("load interstitial"), 3);  // each reported failure is retried
@@ -271,17 +261,17 @@ TEST_P(RewardedVideos, CallTheCallerOnceAndNeverLeaveTheShieldUp) {
     const RewardedCase& c = GetParam();
     engine::Application::SetInternetReachable(c.network);
     Start();
-    sdk->rewardedVideoAvailable = c.available;
+    ads->rewardedVideoAvailable = c.available;
     std::vector<RewardedVideoState> answers;
     Ads::ShowRewardedVideo("shop", [&](RewardedVideoState state) { answers.push_back(state); });
     for (const AdEvent event : c.answer)
-        sdk->Fire(event);
+        ads->Fire(event);
     EXPECT_EQ(Events(), c.events);
     EXPECT_EQ(Messages(), c.messages);
     EXPECT_FALSE(ShieldLeftUp());
     // Late events of the same video reach no caller.
-    sdk->Fire(AdEvent::RewardedVideoClosed);
-    sdk->Fire(AdEvent::RewardedVideoShowFailed);
+    ads->Fire(AdEvent::RewardedVideoClosed);
+    ads->Fire(AdEvent::RewardedVideoShowFailed);
     EXPECT_THAT(answers, ElementsAre(c.state));
     EXPECT_FALSE(ShieldLeftUp());
     EXPECT_EQ(Count("show rewarded shop"), c.available ? 1 : 0);
@@ -332,9 +322,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AdsTest, AClosedVideoSetsNoTimeStampAndAWatchedOneDoes) {
     Start();
     RunUntil(startedAt + 40.0f);
-    sdk->rewardedVideoAvailable = true;
+    ads->rewardedVideoAvailable = true;
     Ads::ShowRewardedVideo("shop", nullptr);
-    sdk->Fire(AdEvent::RewardedVideoClosed);
+    ads->Fire(AdEvent::RewardedVideoClosed);
     RunUntil(startedAt + 46.0f);
     EXPECT_TRUE(Ads::ShowInterstitial("menu", nullptr));
 }
@@ -344,19 +334,19 @@ class LostRewardedVideos : public AdsTest, public ::testing::WithParamInterface<
 TEST_P(LostRewardedVideos, AreAFailedShowOnceTheShieldIsUp) {
     const bool refused = GetParam();
     Start();
-    sdk->rewardedVideoAvailable = true;
+    ads->rewardedVideoAvailable = true;
     if (refused)
-        sdk->showsThrow = true;
+        ads->showsThrow = true;
     else
-        sdk->rewardedVideoAnswers = 1;  // the readiness test sees it, the show does not
+        ads->rewardedVideoAnswers = 1;  // the readiness test sees it, the show does not
     std::vector<RewardedVideoState> answers;
     Ads::ShowRewardedVideo("shop", [&](RewardedVideoState s) { answers.push_back(s); });
     EXPECT_THAT(answers, ElementsAre(RewardedVideoState::Failed));
     EXPECT_EQ(shield, (Lines{"up", "down"}));
     EXPECT_EQ(Messages(), (Lines{kNoVideo, kFailed}));
     // The next request is not taken for one under way.
-    sdk->rewardedVideoAvailable = false;
-    sdk->rewardedVideoAnswers.reset();
+    ads->rewardedVideoAvailable = false;
+    ads->rewardedVideoAnswers.reset();
     Ads::ShowRewardedVideo("shop", [&](RewardedVideoState s) { answers.push_back(s); });
     EXPECT_THAT(answers, ElementsAre(RewardedVideoState::Failed, RewardedVideoState::NotReady));
 }
@@ -367,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(Ads, LostRewardedVideos, ::testing::Bool(), [](const au
 
 TEST_F(AdsTest, ASecondRequestWhileOneIsUnderWayIsAnsweredClosedAtOnce) {
     Start();
-    sdk->rewardedVideoAvailable = true;
+    ads->rewardedVideoAvailable = true;
     std::vector<std::string> answers;
     Ads::ShowRewardedVideo("shop", [&](RewardedVideoState s) {
         answers.push_back("first " + std::string(ToString(s)));
@@ -376,9 +366,9 @@ TEST_F(AdsTest, ASecondRequestWhileOneIsUnderWayIsAnsweredClosedAtOnce) {
         answers.push_back("second " + std::string(ToString(s)));
     });
     EXPECT_EQ(answers, (Lines{"second Closed"}));
-    sdk->Fire(AdEvent::RewardedVideoOpened);
-    sdk->Fire(AdEvent::RewardedVideoRewarded);
-    sdk->Fire(AdEvent::RewardedVideoClosed);
+    ads->Fire(AdEvent::RewardedVideoOpened);
+    ads->Fire(AdEvent::RewardedVideoRewarded);
+    ads->Fire(AdEvent::RewardedVideoClosed);
     EXPECT_EQ(answers, (Lines{"second Closed", "first Watched"}));
     EXPECT_EQ(Count("show rewarded shop"), 1);
     EXPECT_EQ(Count("show rewarded menu"), 0);
@@ -387,11 +377,11 @@ TEST_F(AdsTest, ASecondRequestWhileOneIsUnderWayIsAnsweredClosedAtOnce) {
 TEST_F(AdsTest, VipPlayersStillGetRewardedVideos) {
     Profile::SetVip(true);
     Start();
-    sdk->rewardedVideoAvailable = true;
+    ads->rewardedVideoAvailable = true;
     std::optional<RewardedVideoState> answer;
     Ads::ShowRewardedVideo("shop", [&](RewardedVideoState s) { answer = s; });
-    sdk->Fire(AdEvent::RewardedVideoRewarded);
-    sdk->Fire(AdEvent::RewardedVideoClosed);
+    ads->Fire(AdEvent::RewardedVideoRewarded);
+    ads->Fire(AdEvent::RewardedVideoClosed);
     EXPECT_EQ(answer, RewardedVideoState::Watched);
 }
 
@@ -399,14 +389,14 @@ TEST_F(AdsTest, TheBannerStaysOffAndItsFaultsAreSwallowed) {
     Start();
     AdsTestAccess::LoadBanner();
     EXPECT_EQ(Count("load banner"), 1);
-    sdk->Fire(AdEvent::BannerLoaded);
+    ads->Fire(AdEvent::BannerLoaded);
     EXPECT_TRUE(AdsTestAccess::BannerReady());
     // Banners are not allowed in this game, so a loaded one is never displayed.
     EXPECT_EQ(Count("display banner"), 0);
-    sdk->Fire(AdEvent::BannerLoadFailed);
+    ads->Fire(AdEvent::BannerLoadFailed);
     EXPECT_FALSE(AdsTestAccess::BannerReady());
     EXPECT_EQ(Events(), (Lines{"ad_bn_failed"}));
-    sdk->showsThrow = true;
+    ads->showsThrow = true;
     EXPECT_NO_THROW(AdsTestAccess::Get().HideBanner());
     EXPECT_EQ(Count("hide banner"), 1);
 }

@@ -13,13 +13,11 @@
 
 namespace Corvane {
 
-class ServicesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::Statics::ResetAll();
+// The recording null twins of every outside service, for a fixture to install.
+struct NullServices {
+    void InstallServices() const {
         engine::sdk::Install({backend, design, attribution, social, ads});
     }
-    void TearDown() override { engine::Statics::ResetAll(); }
 
     std::shared_ptr<engine::sdk::NullAnalyticsBackend> backend =
         std::make_shared<engine::sdk::NullAnalyticsBackend>();
@@ -31,6 +29,16 @@ protected:
         std::make_shared<engine::sdk::NullSocialSdk>();
     std::shared_ptr<engine::sdk::NullAdMediationSdk> ads =
         std::make_shared<engine::sdk::NullAdMediationSdk>();
+};
+
+class ServicesTest : public ::testing::Test, protected NullServices {
+protected:
+    void SetUp() override {
+        engine::Statics::ResetAll();
+        InstallServices();
+    }
+    void TearDown() override { engine::Statics::ResetAll(); }
+
     engine::World world;
 };
 
