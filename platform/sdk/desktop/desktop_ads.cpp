@@ -449,6 +449,17 @@ private:
         LoadRewardedVideo();
     }
 
+    void AddClick(SceneObject& object, Graphic& target, AdEventInfo click) {
+        Button& button = object.AddComponent<Button>();
+        button.SetTargetGraphic(&target);
+        button.onClick.AddListener([network = weak_from_this(), click = std::move(click)] {
+            if (auto live = network.lock()) {
+                live->log_->Write("ads", "click", {{"event", JsonValue(ToString(click.event))}});
+                live->Deliver(click);
+            }
+        });
+    }
+
     void BuildView(ShownAd& ad) {
         AdNetworkHost* host = Host();
         if (host == nullptr)
@@ -457,7 +468,15 @@ private:
         Place(view, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f});
         view.AddComponent<Canvas>().SetSortOrder(kAdSortOrder);
         // Full screen and a pointer target, so that nothing under the ad takes a press.
-        view.AddComponent<UiImage>().SetColor(kAdBackground);
+        UiImage& background = view.AddComponent<UiImage>();
+        background.SetColor(kAdBackground);
+        // A press on the ad itself (not on its close button) is a click on the ad.
+        AddClick(view, background,
+                 {ad.format == AdFormat::Rewarded ? AdEvent::RewardedVideoClicked
+                                                  : AdEvent::InterstitialClicked,
+                  ad.placement,
+                  {},
+                  false});
         const bool rewarded = ad.format == AdFormat::Rewarded;
         AddLabel(view, "AdTitle", 96.0f, kAdAccent, {0.5f, 0.62f}, {1000.0f, 160.0f})
             .SetText(rewarded ? "Rewarded video" : "Interstitial ad");
@@ -511,7 +530,9 @@ private:
         RectTransform& rect = Place(strip, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, kBannerHeight});
         rect.SetPivot({0.5f, 0.0f});
         rect.SetAnchoredPosition({0.0f, 0.0f});
-        strip.AddComponent<UiImage>().SetColor(kBannerBackground);
+        UiImage& stripImage = strip.AddComponent<UiImage>();
+        stripImage.SetColor(kBannerBackground);
+        AddClick(strip, stripImage, {AdEvent::BannerClicked, {}, {}, false});
         AddLabel(strip, "AdBannerText", 44.0f, kAdText, {0.5f, 0.5f}, {1000.0f, kBannerHeight})
             .SetText("Banner ad - simulated ad network");
         return banner;
@@ -584,7 +605,8 @@ AdNetworkSettings AdNetworkSettings::Parse(std::string_view text) {
 
 AdNetworkSettings AdNetworkSettings::Read(const std::filesystem::path& file) {
     try {
-        const std::optional<std::string> text = storage::ReadTextFileIfExists(file, kSettingsFileLimit);
+        const std::optional<std::string> text =
+            storage::ReadTextFileIfExists(file, kSettingsFileLimit);
         if (!text)
             return {};
         return Parse(*text);

@@ -213,6 +213,24 @@ TEST_F(DesktopAdsTest, InTheWindowTheAdStaysUntilThePlayerClosesIt) {
     EXPECT_EQ(events.back(), "interstitial_closed FS45");
 }
 
+TEST_F(DesktopAdsTest, APausedGameHoldsTheAdAndAPressOnItIsAClick) {
+    Open();
+    network->LoadInterstitial();
+    RunSeconds(1.1f);
+    network->ShowInterstitial("FS45");
+    RunSeconds(1.0f);
+    network->SetPaused(true);
+    RunSeconds(10.0f);
+    EXPECT_TRUE(AdOnScreen());
+    network->SetPaused(false);
+    world.Find("AdNetwork/AdView")->GetComponent<Button>()->Click();
+    RunSeconds(3.9f);
+    EXPECT_TRUE(AdOnScreen());
+    RunSeconds(0.2f);
+    EXPECT_EQ(events.back(), "interstitial_closed FS45");
+    EXPECT_THAT(events, ::testing::Contains("interstitial_clicked FS45"));
+}
+
 TEST_F(DesktopAdsTest, WithoutANetworkEveryLoadFailsAndTheDeviceIsOffline) {
     Open(R"({"network": false})");
     EXPECT_FALSE(Application::internetReachable());
@@ -252,6 +270,9 @@ TEST_F(DesktopAdsTest, TheBannerIsAStripThatShowsOnceLoaded) {
     SceneObject* banner = world.Find("AdNetwork/AdBanner");
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->activeSelf());
+    world.Find("AdNetwork/AdBanner/AdBannerStrip")->GetComponent<Button>()->Click();
+    world.RunFrame();
+    EXPECT_EQ(events.back(), "banner_clicked");
     network->HideBanner();
     EXPECT_FALSE(banner->activeSelf());
 }
