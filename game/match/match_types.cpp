@@ -4,6 +4,7 @@
 #include "game/match/cells.h"
 #include "game/match/characters.h"
 #include "game/match/draw_trajectory.h"
+#include "game/match/feedback.h"
 #include "game/match/game_controller.h"
 #include "game/match/kick_shooters.h"
 #include "game/match/pieces.h"
@@ -26,4 +27,5 @@ void RegisterMatchTypes() {
     match::RegisterTrajectoryTypes();
     match::RegisterKickShooterTypes();
     match::RegisterThrowShooterTypes();
+    match::RegisterFeedbackTypes();
 }

@@ -296,28 +296,28 @@ def add_lines(level, board, layout):
     for row in range(3):
         paths.append(level.add("Line%d" % len(paths), board, active=False,
                                position=(0, layout["bottom"] + (2 - row) * p, z),
-                               scale=(long_side, 0.09, 0.05), components=[mesh("Box", "yellow")]))
+                               scale=(long_side, 0.09, 0.05), components=[mesh("Box", "yellow"), comp("SweepIn")]))
     for col in range(3):
         paths.append(level.add("Line%d" % len(paths), board, active=False,
                                position=((col - 1) * p, mid, z),
-                               scale=(0.09, long_side, 0.05), components=[mesh("Box", "yellow")]))
+                               scale=(0.09, long_side, 0.05), components=[mesh("Box", "yellow"), comp("SweepIn")]))
     diagonal = long_side * math.sqrt(2)
     paths.append(level.add("Line6", board, active=False, position=(0, mid, z),
                            rotation=(0, 0, -45), scale=(diagonal, 0.09, 0.05),
-                           components=[mesh("Box", "yellow")]))
+                           components=[mesh("Box", "yellow"), comp("SweepIn")]))
     paths.append(level.add("Line7", board, active=False, position=(0, mid, z),
                            rotation=(0, 0, 45), scale=(diagonal, 0.09, 0.05),
-                           components=[mesh("Box", "yellow")]))
+                           components=[mesh("Box", "yellow"), comp("SweepIn")]))
     return paths
 
 
 def add_marks(level, cell, size):
     """The cross and nought of a cell, hidden; returns their paths."""
-    x = level.add("X", cell, active=False, position=(0, 0, -0.08))
+    x = level.add("X", cell, active=False, position=(0, 0, -0.08), components=[comp("PopIn")])
     for i, angle in enumerate((45, -45)):
         level.add("Bar%d" % i, x, rotation=(0, 0, angle), scale=(size * 0.9, size * 0.16, 0.06),
                   components=[mesh("Box", "red")])
-    o = level.add("O", cell, active=False, position=(0, 0, -0.08))
+    o = level.add("O", cell, active=False, position=(0, 0, -0.08), components=[comp("PopIn")])
     level.add("Ring", o, rotation=(90, 0, 0), scale=(size * 0.8, 0.03, size * 0.8),
               components=[mesh("Cylinder", "blue")])
     level.add("Hole", o, position=(0, 0, -0.035), rotation=(90, 0, 0),
@@ -346,23 +346,25 @@ def add_panels(level, root, enemy_colour="white"):
         comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
         comp("Text", text="Rival", fontSize=44, alignment="MiddleCenter", bold=True,
              raycastTarget=False)])
-    ui = level.add("Results", canvas, components=[comp("RectTransform")])
+    ui = level.add("Results", canvas, components=[
+        comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])])
     panels = {}
     for field, title, colour, buttons in (
             ("panelWin", "You win!", "#1b5e20e0", [("NextLevel", "Next level")]),
             ("panelFail", "You lose", "#b71c1ce0", [("Replay", "Replay")]),
             ("panelDraw", "Draw", "#37474fe0", [("Replay", "Replay")])):
+        # Low on the screen, so that the board and the characters' celebration stay in sight.
         panel = level.add(field[0].upper() + field[1:], ui, active=False, components=[
-            comp("RectTransform", anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5],
-                 sizeDelta=[860, 760]),
-            comp("Image", color=colour)])
+            comp("RectTransform", anchorMin=[0.5, 0], anchorMax=[0.5, 0], pivot=[0.5, 0],
+                 anchoredPosition=[0, 50], sizeDelta=[900, 420]),
+            comp("Image", color=colour), comp("PopIn", duration=0.3)])
         level.add("Title", panel, components=[
-            comp("RectTransform", anchoredPosition=[0, 200], sizeDelta=[760, 160]),
-            comp("Text", text=title, fontSize=110, alignment="MiddleCenter", bold=True,
+            comp("RectTransform", anchoredPosition=[0, 100], sizeDelta=[820, 140]),
+            comp("Text", text=title, fontSize=100, alignment="MiddleCenter", bold=True,
                  color="white", raycastTarget=False)])
         for i, (operation, label) in enumerate(buttons):
             button = level.add(operation + "Button", panel, components=[
-                comp("RectTransform", anchoredPosition=[0, -150 - 190 * i], sizeDelta=[520, 160]),
+                comp("RectTransform", anchoredPosition=[0, -90 - 170 * i], sizeDelta=[520, 150]),
                 comp("Image", color="#ffc107"),
                 comp("Button", targetGraphic=panel + "/" + operation + "Button",
                      clickTargets=[ref(root + "/Canvas/Results", "UIManager")],
@@ -375,6 +377,38 @@ def add_panels(level, root, enemy_colour="white"):
     # The UIManager sits on the panels' holder.
     level.append_component(ui, comp("UIManager", **panels))
     return img_player, img_enemy
+
+
+def add_feedback(level, root, ball):
+    """The word on a miss and the first-play hint (its label and a gloved hand that draws the
+    drag from the user's ball)."""
+    canvas = root + "/Canvas"
+    feedback = level.add("Feedback", canvas, components=[
+        comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])])
+    miss = level.add("MissLabel", feedback, components=[
+        comp("RectTransform", anchorMin=[0.5, 0], anchorMax=[0.5, 0],
+             anchoredPosition=[0, 230], sizeDelta=[1000, 120]),
+        comp("Text", text="Missed \u2014 the turn passes", fontSize=64,
+             alignment="MiddleCenter", bold=True, color="white", raycastTarget=False)])
+    level.append_component(feedback, comp("MatchFeedback", missLabel=ref(miss, "Text")))
+    label = level.add("HintLabel", canvas, components=[
+        comp("RectTransform", anchorMin=[0.5, 0], anchorMax=[0.5, 0],
+             anchoredPosition=[0, 150], sizeDelta=[1000, 120]),
+        comp("Text", text="Drag up from the ball", fontSize=68, alignment="MiddleCenter",
+             bold=True, color="white", raycastTarget=False)])
+    hint = level.add("Hint", root)
+    hand = level.add("Hand", hint, position=add(ball, (0.08, 0.33, -0.15)), scale=(2, 2, 2))
+    glove = "#fafafa"
+    level.add("Palm", hand, position=(0, 0.12, 0), scale=(0.15, 0.17, 0.08),
+              components=[mesh("Sphere", glove)])
+    level.add("Finger", hand, position=(0, -0.03, 0), scale=(0.05, 0.07, 0.05),
+              components=[mesh("Capsule", glove)])
+    level.add("Thumb", hand, position=(-0.07, 0.07, -0.01), rotation=(0, 0, -40),
+              scale=(0.045, 0.05, 0.045), components=[mesh("Capsule", glove)])
+    level.add("Cuff", hand, position=(0, 0.23, 0), scale=(0.13, 0.03, 0.08),
+              components=[mesh("Cylinder", "#90caf9")])
+    level.set_components(hint, [comp("DragHint", label=label, hand=hand,
+                                     stroke=[0, 0.45, 1.0], strokeSeconds=1.4)])
 
 
 def add_preview(level, root, type_name):
@@ -647,6 +681,7 @@ def kick_level(layout, football):
               scale=(0.06, 0.02, 2.0), components=[mesh("Box", "yellow")])
     add_preview(level, root, "DrawTrajectoryG2" if football else "DrawTrajectory")
     img_player, img_enemy = add_panels(level, root, enemy_colour=TURN_YELLOW)
+    add_feedback(level, root, (bx, BALL_RADIUS, bz))
     level.add("TurnDisplay", root, components=[
         comp("ConvertCharacter", imgPlayer=img_player, lineBallSky=root + "/LineBallSky",
              objImgEnemy=img_enemy)])
@@ -692,6 +727,15 @@ def throw_level(layout):
         level.set_components(cell, [
             box((size, size, 0.3), trigger=True),
             comp("Balloon", squareXObject=x_mark, squareOObject=o_mark, baloonObj=balloon)])
+        # The rubber the balloon bursts into.
+        pieces = level.add("Pieces", cell, active=False)
+        for k in range(8):
+            a = 2 * math.pi * k / 8
+            level.add("Piece%d" % k, pieces,
+                      position=(0.3 * size * math.cos(a), 0.35 * size * math.sin(a), 0),
+                      rotation=(0, 0, 45 * k), scale=(0.16 * size, 0.16 * size, 0.05),
+                      components=[mesh("Box", layout["balloon"], file="shard")])
+        level.add("Popper", cell, components=[comp("Burst", watched=balloon, pieces=pieces)])
         cells.append(cell)
     lines = add_lines(level, board, layout)
     level.add("Net", root, tag="Goal", position=(0, 5, board_z + 3.2), scale=(30, 12, 0.2),
@@ -727,6 +771,7 @@ def throw_level(layout):
               rotation=(-35, 0, 0), scale=(0.05, 0.05, 1.4), components=[mesh("Box", "yellow")])
     add_preview(level, root, "DrawTrajectoryG3")
     img_player, img_enemy = add_panels(level, root)
+    add_feedback(level, root, add(add(user_pos, hold), HOLD_OFFSET))
     level.add("TurnDisplay", root, components=[
         comp("ConvertCharacterThrowBall", lineBallSky=user + "/LineBallSky",
              imgPlayer=img_player, imgEnemy=img_enemy)])

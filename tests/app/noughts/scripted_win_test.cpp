@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, ScriptedWin,
                                            Variant{"Soccer", "2", "Soccer1", "soccer-win.txt",
                                                    UmbrellaColours, 0.25},
                                            Variant{"Throw", "3", "Throw1", "throw-win.txt",
-                                                   testing_support::Reddish, 0.6}),
+                                                   testing_support::Reddish, 0.35}),
                          VariantName);
 
 }  // namespace
