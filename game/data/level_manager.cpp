@@ -5,6 +5,7 @@
 
 #include "platform/core/resources.h"
 #include "platform/core/statics.h"
+#include "platform/core/text.h"
 
 #include "game/data/csv_reader.h"
 
@@ -15,9 +16,10 @@ constexpr std::string_view kResourceName = "Levels";
 constexpr std::string_view kLevelColumn = "Level";
 constexpr std::size_t kReservedNames = 100;
 
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
+using engine::Quoted;
+
+// Editors that save "UTF-8 with BOM" put these bytes before the header's first name.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -36,11 +38,15 @@ bool LevelManager::IsSafeName(std::string_view name) {
 }
 
 void LevelManager::LoadCsv(std::string_view csvFile) {
-    const std::optional<std::string> text = engine::Resources::LoadText(csvFile);
+    std::string problem;
+    const std::optional<std::string> text = engine::Resources::LoadText(csvFile, &problem);
     if (!text) {
         throw LevelCatalogueError(LevelCatalogueError::Kind::MissingResource,
-                                  "level catalogue: no text resource " + Quoted(csvFile) + " in " +
-                                      engine::Resources::root());
+                                  "level catalogue: " + problem);
+    }
+    std::string_view content = *text;
+    if (content.starts_with(kByteOrderMark)) {
+        content.remove_prefix(kByteOrderMark.size());
     }
     std::map<std::string, int, std::less<>> columns;
     // Stored before parsing, so that a bad line leaves the names read before it in place.
@@ -51,7 +57,7 @@ void LevelManager::LoadCsv(std::string_view csvFile) {
     const auto where = [&](int lineIndex) {
         return "level catalogue " + Quoted(csvFile) + ", line " + std::to_string(lineIndex + 1);
     };
-    CSVReader::LoadFromString(*text, [&](int line_index, const std::vector<std::string>& line) {
+    CSVReader::LoadFromString(content, [&](int line_index, const std::vector<std::string>& line) {
         if (line_index == 0) {
             for (int position = 0; position < static_cast<int>(line.size()); ++position) {
                 const std::string& header = line[static_cast<std::size_t>(position)];

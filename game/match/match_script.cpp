@@ -6,6 +6,7 @@
 
 #include "platform/core/file_read.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/text.h"
 #include "platform/core/world.h"
 #include "platform/sdk/sdk.h"
 #include "platform/widgets/button.h"
@@ -41,7 +42,8 @@ public:
 
     [[noreturn]] void Fail(const std::string& what) const {
         std::ostringstream message;
-        message << script_ << ":" << line_ << ": " << what << " (in \"" << text_ << "\")";
+        message << script_ << ":" << line_ << ": " << what << " (in " << engine::Quoted(text_)
+                << ")";
         throw MatchScriptError(message.str(), line_);
     }
 
@@ -53,7 +55,7 @@ public:
                  (least == 1 ? "" : "s"));
         }
         if (given > most) {
-            Fail("unexpected \"" + std::string(words_[most + 1]) + "\"");
+            Fail("unexpected " + engine::Quoted(words_[most + 1]));
         }
     }
 
@@ -65,7 +67,7 @@ public:
         double value = 0.0;
         const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
         if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
-            Fail(std::string(what) + " must be a number, not \"" + std::string(word) + "\"");
+            Fail(std::string(what) + " must be a number, not " + engine::Quoted(word));
         }
         return static_cast<float>(value);
     }
@@ -75,7 +77,7 @@ public:
         long long value = 0;
         const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
         if (error != std::errc() || end != word.data() + word.size()) {
-            Fail(std::string(what) + " must be a whole number, not \"" + std::string(word) + "\"");
+            Fail(std::string(what) + " must be a whole number, not " + engine::Quoted(word));
         }
         if (value < least || value > most) {
             Fail(std::string(what) + " must be " +
@@ -133,7 +135,7 @@ MatchCommand ParseLine(const Arguments& args, std::string_view verb) {
         command.kind = Kind::Key;
         const std::optional<engine::Key> key = engine::KeyFromName(args.Word(1));
         if (!key) {
-            args.Fail("unknown key \"" + std::string(args.Word(1)) + "\"");
+            args.Fail("unknown key " + engine::Quoted(args.Word(1)));
         }
         command.key = *key;
     } else if (verb == "click") {
@@ -153,14 +155,14 @@ MatchCommand ParseLine(const Arguments& args, std::string_view verb) {
             } else if (format == "rewarded") {
                 command.adFormat = MatchCommand::AdFormat::Rewarded;
             } else {
-                args.Fail("unknown ad format \"" + std::string(format) +
-                          "\" (interstitial, rewarded or banner)");
+                args.Fail("unknown ad format " + engine::Quoted(format) +
+                          " (interstitial, rewarded or banner)");
             }
             args.Expect(2, 2);
             command.placement = std::string(args.Word(2));
         }
     } else {
-        args.Fail("unknown command \"" + std::string(verb) + "\"");
+        args.Fail("unknown command " + engine::Quoted(verb));
     }
     return command;
 }
@@ -253,7 +255,7 @@ MatchScriptPlayer::MatchScriptPlayer(MatchScript script, ShotAimer& aimer)
 
 void MatchScriptPlayer::Fail(const MatchCommand& command, const std::string& what) const {
     throw MatchScriptError(script_.name() + ":" + std::to_string(command.line) + ": " + what +
-                               " (in \"" + command.text + "\")",
+                               " (in " + engine::Quoted(command.text) + ")",
                            command.line);
 }
 
@@ -360,14 +362,15 @@ bool MatchScriptPlayer::Step(const MatchCommand& command, std::vector<engine::In
             if (button == nullptr) {
                 // The level may be between a reload and its new build.
                 if (++waited_ > kUnknownButtonFrames) {
-                    Fail(command, "unknown button \"" + command.object + "\"");
+                    Fail(command, "unknown button " + engine::Quoted(command.object));
                 }
                 return false;
             }
             if (!button->isActiveAndEnabled() || !button->IsInteractable()) {
                 if (++waited_ > kPatienceFrames) {
-                    Fail(command, "button \"" + command.object + "\" took no click within " +
-                                      std::to_string(kPatienceFrames) + " frames");
+                    Fail(command, "button " + engine::Quoted(command.object) +
+                                      " took no click within " + std::to_string(kPatienceFrames) +
+                                      " frames");
                 }
                 return false;
             }

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/statics.h"
 #include "platform/core/template.h"
+#include "platform/core/text.h"
 
 namespace engine {
 namespace {
@@ -73,10 +74,17 @@ std::optional<std::string> Resources::ReadFile(std::string_view relative) {
     return std::nullopt;
 }
 
-std::optional<std::string> Resources::LoadText(std::string_view name) {
-    if (!IsSafeName(name)) {
-        Log::Error("LoadText: '" + std::string(name) + "' is not a plain resource name");
+std::optional<std::string> Resources::LoadText(std::string_view name, std::string* problem) {
+    const auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        if (problem != nullptr) {
+            *problem = why;
+        } else {
+            Log::Error("LoadText: " + why);
+        }
         return std::nullopt;
+    };
+    if (!IsSafeName(name)) {
+        return fail(Quoted(name) + " is not a plain resource name");
     }
     for (const char* extension : {".txt", ".csv", ".json", ".bytes"}) {
         FileRead read = Read(std::string(name) + extension, kCatalogueLimit);
@@ -84,12 +92,10 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
             return std::move(read.text);
         }
         if (read.outcome != FileRead::Outcome::Missing) {
-            Log::Error("LoadText: " + read.problem);
-            return std::nullopt;
+            return fail(read.problem);
         }
     }
-    Log::Error("LoadText: no text resource '" + std::string(name) + "' in " + root());
-    return std::nullopt;
+    return fail("no text resource " + Quoted(name) + " in " + root());
 }
 
 const Template* Resources::LoadTemplate(std::string_view path, std::string* error) {
@@ -101,7 +107,7 @@ const Template* Resources::LoadTemplate(std::string_view path, std::string* erro
     std::unique_ptr<Template> loaded;
     const std::string file = std::string(path) + ".json";
     if (!IsSafeName(path)) {
-        message = "template path '" + std::string(path) + "' is not a plain resource name";
+        message = "template path " + Quoted(path) + " is not a plain resource name";
     } else if (FileRead read = Read(file, kTemplateLimit); read.ok()) {
         loaded = Template::Parse(read.text, file, message);
     } else if (read.outcome == FileRead::Outcome::Missing) {

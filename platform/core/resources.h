@@ -18,9 +18,11 @@ public:
     static const std::string& root();
 
     // The text of resources/<name>.txt, .csv, .json or .bytes (first that exists), or nullopt with
-    // an error logged. Names are checked first: no "..", no absolute paths, no backslashes. A text
-    // resource is a level catalogue or a table of that size: kCatalogueLimit bounds it.
-    static std::optional<std::string> LoadText(std::string_view name);
+    // an error logged (or, when `problem` is given, copied there instead for the caller to report).
+    // Names are checked first: no "..", no absolute paths, no backslashes. A text resource is a
+    // level catalogue or a table of that size: kCatalogueLimit bounds it.
+    static std::optional<std::string> LoadText(std::string_view name,
+                                               std::string* problem = nullptr);
 
     // The template at resources/<path>.json, read once and cached. nullptr with the error logged
     // (and copied to `error` when given) if it is missing or bad.

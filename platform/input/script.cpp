@@ -6,10 +6,15 @@
 #include <sstream>
 
 #include "platform/core/file_read.h"
+#include "platform/core/text.h"
+
 namespace engine {
 namespace {
 
 constexpr double kTimeEpsilon = 1e-6;
+// A drag is expanded into one move per frame when it is read; a minute at 60 frames per second is
+// far more than any gesture, and keeps a typo from expanding into gigabytes.
+constexpr std::int64_t kMaxDragFrames = 3600;
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
     std::vector<std::string_view> words;
@@ -38,7 +43,7 @@ public:
 
     [[noreturn]] void Fail(const std::string& what) const {
         std::ostringstream message;
-        message << name_ << ":" << lineNumber_ << ": " << what << " (in \"" << text_ << "\")";
+        message << name_ << ":" << lineNumber_ << ": " << what << " (in " << Quoted(text_) << ")";
         throw InputScriptError(message.str(), lineNumber_);
     }
 
@@ -54,7 +59,7 @@ public:
         double value = 0.0;
         auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
         if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
-            Fail(std::string(what) + " must be a number, not \"" + std::string(word) + "\"");
+            Fail(std::string(what) + " must be a number, not " + Quoted(word));
         }
         return value;
     }
@@ -64,7 +69,7 @@ public:
         std::int64_t value = 0;
         auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
         if (error != std::errc() || end != word.data() + word.size()) {
-            Fail(std::string(what) + " must be a whole number, not \"" + std::string(word) + "\"");
+            Fail(std::string(what) + " must be a whole number, not " + Quoted(word));
         }
         if (value < minimum) {
             Fail(std::string(what) + " must be at least " + std::to_string(minimum));
@@ -78,7 +83,7 @@ public:
 
     void ExpectCount(std::size_t count) const {
         if (words_.size() > count) {
-            Fail("unexpected \"" + std::string(words_[count]) + "\"");
+            Fail("unexpected " + Quoted(words_[count]));
         }
         if (words_.size() < count) {
             Fail("too few arguments");
@@ -152,14 +157,13 @@ InputScript InputScript::Parse(std::string_view text, std::string_view name) {
         } else if (words[0] == "time") {
             timing = Timing::Time;
         } else {
-            p.Fail("a line starts with \"frame\" or \"time\", not \"" + std::string(words[0]) +
-                   "\"");
+            p.Fail("a line starts with \"frame\" or \"time\", not " + Quoted(words[0]));
         }
         std::string_view when = p.Word(1, timing == Timing::Frame ? "frame number" : "time");
         bool relative = when.front() == '+';
         std::optional<double>& last = timing == Timing::Frame ? lastFrame : lastTime;
         if (relative && !last) {
-            p.Fail(std::string("\"") + std::string(when) + "\" needs an earlier " +
+            p.Fail(Quoted(when) + " needs an earlier " +
                    (timing == Timing::Frame ? "frame" : "time") + " line to count from");
         }
         double at = 0.0;
@@ -204,7 +208,11 @@ InputScript InputScript::Parse(std::string_view text, std::string_view name) {
         } else if (action == "drag") {
             Vec2 from = p.Point(3);
             Vec2 to = p.Point(5);
-            auto frames = static_cast<int>(p.Integer(7, "the number of frames", 1));
+            const std::int64_t count = p.Integer(7, "the number of frames", 1);
+            if (count > kMaxDragFrames) {
+                p.Fail("a drag lasts at most " + std::to_string(kMaxDragFrames) + " frames");
+            }
+            const auto frames = static_cast<int>(count);
             p.ExpectCount(8);
             add(Event(Kind::PointerDown, lineNumber, kPrimaryPointer, from));
             for (int k = 1; k < frames; ++k) {
@@ -228,7 +236,7 @@ InputScript InputScript::Parse(std::string_view text, std::string_view name) {
                 p.ExpectCount(5);
                 add(Event(Kind::PointerCancel, lineNumber, id, {}, false));
             } else {
-                p.Fail("a touch goes down, move, up or cancel, not \"" + std::string(what) + "\"");
+                p.Fail("a touch goes down, move, up or cancel, not " + Quoted(what));
             }
         } else if (action == "key") {
             std::string_view what = p.Word(3, "down, up or press");
@@ -236,7 +244,7 @@ InputScript InputScript::Parse(std::string_view text, std::string_view name) {
             p.ExpectCount(5);
             std::optional<Key> key = KeyFromName(keyName);
             if (!key) {
-                p.Fail("unknown key \"" + std::string(keyName) + "\"");
+                p.Fail("unknown key " + Quoted(keyName));
             }
             InputEvent down = InputEvent::KeyEvent(*key, true);
             InputEvent up = InputEvent::KeyEvent(*key, false);
@@ -248,7 +256,7 @@ InputScript InputScript::Parse(std::string_view text, std::string_view name) {
                 add(down);
                 add(up, 1);
             } else {
-                p.Fail("a key goes down, up or press, not \"" + std::string(what) + "\"");
+                p.Fail("a key goes down, up or press, not " + Quoted(what));
             }
         } else if (action == "button") {
             auto button = static_cast<int>(p.Integer(3, "the mouse button", 1));
@@ -257,7 +265,7 @@ InputScript InputScript::Parse(std::string_view text, std::string_view name) {
             }
             std::string_view what = p.Word(4, "down or up");
             if (what != "down" && what != "up") {
-                p.Fail("a button goes down or up, not \"" + std::string(what) + "\"");
+                p.Fail("a button goes down or up, not " + Quoted(what));
             }
             Vec2 point = p.Point(5);
             p.ExpectCount(7);
@@ -272,7 +280,7 @@ InputScript InputScript::Parse(std::string_view text, std::string_view name) {
             add(Event(Kind::ScreenSize, lineNumber, kPrimaryPointer,
                       {static_cast<float>(width), static_cast<float>(height)}));
         } else {
-            p.Fail("unknown action \"" + std::string(action) + "\"");
+            p.Fail("unknown action " + Quoted(action));
         }
     }
     return script;

@@ -1,6 +1,7 @@
 #include "platform/render/png/png_file.h"
 
 #include <cstring>
+#include <new>
 
 #include <png.h>
 
@@ -10,13 +11,17 @@
 namespace engine {
 
 namespace {
-// libpng reports errors by longjmp from inside its calls; this records the text first.
+// libpng reports errors by longjmp from inside its calls; this records the text first, with the
+// warnings before it, which say what was wrong when the error only says "Invalid IHDR data".
 void OnPngError(png_structp png, png_const_charp message) {
     auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-    *error = message;
+    *error = error->empty() ? std::string(message) : std::string(message) + " (" + *error + ")";
     png_longjmp(png, 1);
 }
-void OnPngWarning(png_structp, png_const_charp) {}
+void OnPngWarning(png_structp png, png_const_charp message) {
+    auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+    *error += (error->empty() ? "" : "; ") + std::string(message);
+}
 
 struct Reader {
     const std::string* bytes;
@@ -56,6 +61,9 @@ bool Decode(const std::string& bytes, Image& image, std::string& error) {
         return false;
     }
     png_set_read_fn(png, &reader, ReadBytes);
+    // Checked by libpng against the header, before anything is allocated from it.
+    png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+    png_set_chunk_malloc_max(png, kImageLimit.bytes);
     png_read_info(png, info);
     const png_byte colorType = png_get_color_type(png, info);
     if (png_get_bit_depth(png, info) == 16) {
@@ -118,6 +126,26 @@ bool Encode(const Image& image, std::string& bytes, std::string& error) {
 }
 }  // namespace
 
+std::optional<Image> DecodePng(const std::string& bytes, std::string& error) {
+    if (bytes.size() < 8 ||
+        png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
+        error = "not a PNG file";
+        return std::nullopt;
+    }
+    Image image;
+    std::string reason;
+    try {
+        if (!Decode(bytes, image, reason)) {
+            error = reason;
+            return std::nullopt;
+        }
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for its pixels";
+        return std::nullopt;
+    }
+    return image;
+}
+
 std::optional<Image> LoadPng(const std::string& path, std::string& error) {
     std::string bytes;
     try {
@@ -126,16 +154,9 @@ std::optional<Image> LoadPng(const std::string& path, std::string& error) {
         error = e.what();
         return std::nullopt;
     }
-    if (bytes.size() < 8 ||
-        png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
-        error = path + " is not a PNG file";
-        return std::nullopt;
-    }
-    Image image;
-    std::string reason;
-    if (!Decode(bytes, image, reason)) {
-        error = path + ": " + reason;
-        return std::nullopt;
+    std::optional<Image> image = DecodePng(bytes, error);
+    if (!image) {
+        error = path + ": " + error;
     }
     return image;
 }

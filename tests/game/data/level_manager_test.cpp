@@ -1,5 +1,6 @@
 #include "game/data/level_manager.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ TEST_F(LevelManagerTest, TakesTheLevelColumnOfEveryLineAfterTheHeader) {
          {"L1", "", "L2"}},
         {"an empty Level field is kept", "Name,Level,Order\nx,,1\ny,L2,2\n", {"", "L2"}},
         {"the header alone", "Name,Level\n", {}},
+        {"a byte-order mark before the header", "\xEF\xBB\xBFLevel,Name\nL1,x\n", {"L1"}},
         {"an empty file", "", {}},
     };
     for (const CatalogueCase& c : cases) {
@@ -98,6 +100,11 @@ TEST_F(LevelManagerTest, BadFileFailsOnceAndKeepsTheNamesReadBeforeTheFault) {
          Kind::ShortLine,
          "level catalogue \"Levels\", line 3 has 1 field, but the column \"Level\" is field 2",
          {"L1"}},
+        {"a huge header name, with control bytes, twice",
+         "Level," + std::string(1 << 20, '\x1b') + "," + std::string(1 << 20, '\x1b') + "\n",
+         Kind::DuplicateColumn,
+         "the header names the column \"\\x1b\\x1b",
+         {}},
         {"short line counted past a quoted line feed",
          "Name,Level\n\"x\ny\",L1\nz\n",
          Kind::ShortLine,
@@ -111,10 +118,27 @@ TEST_F(LevelManagerTest, BadFileFailsOnceAndKeepsTheNamesReadBeforeTheFault) {
             ADD_FAILURE() << c.name << ": no error";
         } catch (const LevelCatalogueError& error) {
             EXPECT_EQ(error.kind(), c.kind) << c.name;
+            EXPECT_LT(std::string(error.what()).size(), 600u) << c.name;
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
                 << c.name << ": " << error.what();
         }
         EXPECT_EQ(LevelManager::Levels(), c.kept) << c.name;
+    }
+}
+
+// A catalogue that is no file says so, instead of claiming there is none.
+TEST_F(LevelManagerTest, ACatalogueThatIsAFolderIsReportedAsOne) {
+    Ship("");
+    std::filesystem::remove(resources / "Levels.csv");
+    std::filesystem::create_directory(resources / "Levels.csv");
+    try {
+        LevelManager::Levels();
+        ADD_FAILURE() << "a folder was read as the catalogue";
+    } catch (const LevelCatalogueError& error) {
+        EXPECT_EQ(error.kind(), Kind::MissingResource);
+        EXPECT_NE(std::string(error.what()).find("Levels.csv: it is a folder, not a regular file"),
+                  std::string::npos)
+            << error.what();
     }
 }
 

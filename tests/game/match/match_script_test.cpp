@@ -177,6 +177,22 @@ TEST(MatchScript, ReadsAdRequestsAndNamesABadFormat) {
     }
 }
 
+// However long a line is and whatever bytes it holds, its error is one short line: the command and
+// the line are quoted, escaped and cut.
+TEST(MatchScript, AnErrorEchoesAtMostTheStartOfItsLineEscaped) {
+    const std::string line = "jump\x1b[2J" + std::string(10 << 20, 'x') + "\rwait";
+    try {
+        MatchScript::Parse(line, "s.txt");
+        FAIL();
+    } catch (const MatchScriptError& error) {
+        const std::string message = error.what();
+        EXPECT_LT(message.size(), 1000u);
+        EXPECT_EQ(message.rfind(R"(s.txt:1: unknown command "jump\x1b[2Jxxx)", 0), 0u) << message;
+        EXPECT_EQ(message.find('\x1b'), std::string::npos);
+        EXPECT_EQ(message.find('\r'), std::string::npos);
+    }
+}
+
 TEST(MatchScript, AnUnreadableFileIsNamedAndNothingBlocksOrFloodsTheReader) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("match-script-test-" + std::to_string(::getpid()));

@@ -151,7 +151,25 @@ INSTANTIATE_TEST_SUITE_P(
                     BadScript{"frame 1 drag 0 0 1 1 0", 1, "frames must be at least 1"},
                     BadScript{"frame 1 screen 0 100", 1, "screen width must be at least 1"},
                     BadScript{"frame 1 button 5 down 1 1", 1, "mouse buttons are 1"},
-                    BadScript{"frame 1 release 4\n", 1, "missing y"}));
+                    BadScript{"frame 1 release 4\n", 1, "missing y"},
+                    BadScript{"frame 1 drag 0 0 1 1 3601", 1, "a drag lasts at most 3600 frames"},
+                    BadScript{"frame 1 drag 0 0 1 1 1099511627776", 1, "at most 3600 frames"},
+                    BadScript{"frame 1 jump\x1b[2J\r", 1, R"(unknown action "jump\x1b[2J")"}));
+
+// A line is echoed in its error quoted, escaped and cut, however long it is and whatever it holds.
+TEST(InputScript, AnErrorEchoesAtMostTheStartOfItsLineEscaped) {
+    const std::string line = "frame 1 jump " + std::string(10 << 20, '\x07');
+    try {
+        InputScript::Parse(line, "bad.txt");
+        FAIL();
+    } catch (const InputScriptError& error) {
+        const std::string message = error.what();
+        EXPECT_LT(message.size(), 1000u);
+        EXPECT_EQ(message.find('\x07'), std::string::npos);
+        EXPECT_NE(message.find("(in \"frame 1 jump \\x07\\x07"), std::string::npos) << message;
+        EXPECT_NE(message.find(std::to_string(line.size()) + " bytes"), std::string::npos);
+    }
+}
 
 TEST(InputScript, AFileThatCannotBeReadIsNamed) {
     try {

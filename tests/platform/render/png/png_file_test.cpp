@@ -1,0 +1,70 @@
+#include "platform/render/png/png_file.h"
+
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+// The CRC-32 of PNG chunks, so that a test can declare any size in a header that is otherwise valid.
+std::uint32_t Crc(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void PutBigEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + std::size_t(i)] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+}
+
+// A real 2 x 1 PNG whose header is rewritten to declare width x height.
+std::string PngDeclaring(std::uint32_t width, std::uint32_t height) {
+    const std::string path = ::testing::TempDir() + "png_file_test.png";
+    std::string error;
+    EXPECT_TRUE(SavePng(Image{2, 1, std::vector<std::uint8_t>(8, 200)}, path, error)) << error;
+    std::string bytes;
+    {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.append(buffer, got);
+        std::fclose(file);
+    }
+    // Signature (8), IHDR length (4), "IHDR" (4), width, height, 5 more bytes, CRC.
+    PutBigEndian(bytes, 16, width);
+    PutBigEndian(bytes, 20, height);
+    PutBigEndian(bytes, 29, Crc(bytes.substr(12, 17)));
+    return bytes;
+}
+
+TEST(Png, DecodesWhatItWrote) {
+    std::string error;
+    const std::optional<Image> image = DecodePng(PngDeclaring(2, 1), error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width, 2);
+    EXPECT_EQ(image->rgba, std::vector<std::uint8_t>(8, 200));
+}
+
+// A header may declare sizes that no sprite has; the pixels are never allocated from it.
+TEST(Png, AHeaderDeclaringAHugeImageIsRefusedBeforeAnyAllocation) {
+    for (const auto& [width, height] : {std::pair{100000u, 100000u}, std::pair{kMaxPngSide + 1, 1u},
+                                        std::pair{1u, kMaxPngSide + 1}}) {
+        std::string error;
+        EXPECT_FALSE(DecodePng(PngDeclaring(width, height), error)) << width << "x" << height;
+        EXPECT_NE(error.find("exceeds user limit"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(DecodePng("GIF89a and more", error));
+    EXPECT_EQ(error, "not a PNG file");
+}
+
+}  // namespace
+}  // namespace engine
