@@ -16,6 +16,7 @@
 #include "platform/physics/bullet/convert.h"
 #include "platform/physics/bullet/queries.h"
 #include "platform/physics/bullet/sweep.h"
+#include "platform/physics/bullet/trigger_overlaps.h"
 #include "platform/physics/gravity.h"
 
 namespace engine::physics {
@@ -100,7 +101,7 @@ protected:
 class BulletBackend final : public Backend {
 public:
     BulletBackend()
-        : dispatcher_(&configuration_),
+        : dispatcher_(&configuration_, triggers_),
           world_(&dispatcher_, &broadphase_, &solver_, &configuration_) {
         broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
         world_.setGravity(ToBt(DefaultGravity()));
@@ -313,13 +314,15 @@ public:
     void Step(float dt) override {
         bodies_.ForEach(
             [](BodyHandle, Body& body) { body.start = body.rigid->getWorldTransform(); });
+        triggers_.Begin();
         world_.stepSimulation(dt, 0, dt);
+        triggers_.End();
         bodies_.ForEach([this](BodyHandle, Body& body) {
             if (!body.kinematic) {
                 books_.PlaceTriggers(world_, body);
             }
         });
-        contacts_.clear();
+        contacts_ = triggers_.Found();
         ReadManifolds();
         bodies_.ForEach([this](BodyHandle handle, Body& body) {
             if (!body.kinematic) {
@@ -507,16 +510,17 @@ private:
 
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_;
     btSphereBoxCollisionAlgorithm::CreateFunc boxSphere_;
+    bullet::Books books_;
+    SlotTable<Body>& bodies_ = books_.bodies;
+    SlotTable<Collider>& colliders_ = books_.colliders;
+    bullet::TriggerOverlaps triggers_{books_};
     btDefaultCollisionConfiguration configuration_;
-    btCollisionDispatcher dispatcher_;
+    bullet::Dispatcher dispatcher_;
     mutable btDbvtBroadphase broadphase_;  // its queries are not marked const
     btSequentialImpulseConstraintSolver solver_;
     PairFilter filter_;
     DynamicsWorld world_;
 
-    bullet::Books books_;
-    SlotTable<Body>& bodies_ = books_.bodies;
-    SlotTable<Collider>& colliders_ = books_.colliders;
     bullet::Sweeper sweeper_{books_, world_};
     std::vector<Contact> contacts_;
     mutable RayCandidates rayCandidates_;
