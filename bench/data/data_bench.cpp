@@ -55,16 +55,17 @@ void BM_EventBus1000Subscribers(benchmark::State& state) {
     engine::Statics::ResetAll();
     {
         engine::World world;
-        std::vector<Counter> counters(1000);
-        for (Counter& counter : counters) {
+        std::vector<std::shared_ptr<Counter>> counters;
+        for (int i = 0; i < 1000; ++i) {
+            counters.push_back(std::make_shared<Counter>());
             EventManager::Subscribe(EventType::CoinAmountChanged,
-                                    EventManager::Callback(counter, &Counter::OnEvent));
+                                    EventManager::Callback(counters.back(), &Counter::OnEvent));
         }
         for (auto _ : state) {
             EventManager::Annouce(EventType::CoinAmountChanged);
             world.RunFrame();
         }
-        benchmark::DoNotOptimize(counters.front().calls);
+        benchmark::DoNotOptimize(counters.front()->calls);
     }
     engine::Statics::ResetAll();
 }

@@ -58,21 +58,32 @@ public:
 
     // A subscriber: a receiver's operation, or a free function. Two callbacks are equal when they
     // name the same receiver and operation (or the same function). A receiver that is a component
-    // is held weakly: once it is destroyed its subscriptions are dropped instead of called.
+    // is held weakly: once it is destroyed its subscriptions are dropped instead of called. Any
+    // other receiver is handed over as a shared_ptr and held by the bus while it is subscribed, so
+    // that the bus never calls one that its owner has freed.
     class Callback {
     public:
         template <class R>
-        Callback(R& receiver, void (R::*operation)(const EventData&))
+        requires std::is_base_of_v<engine::Component, R> Callback(
+            R& receiver, void (R::*operation)(const EventData&))
             : receiver_(&receiver),
               type_(typeid(R)),
-              call_(
-                  [&receiver, operation](const EventData& data) { (receiver.*operation)(data); }) {
+              call_([&receiver, operation](const EventData& data) { (receiver.*operation)(data); }),
+              component_(&receiver),
+              held_(true) {
             static_assert(sizeof(operation) <= sizeof(operation_));
             std::memcpy(operation_.data(), &operation, sizeof(operation));
-            if constexpr (std::is_base_of_v<engine::Component, R>) {
-                component_ = engine::Ref<engine::Component>(&receiver);
-                held_ = true;
-            }
+        }
+        template <class R>
+        requires(!std::is_base_of_v<engine::Component, R>)
+            Callback(std::shared_ptr<R> receiver, void (R::*operation)(const EventData&))
+            : receiver_(receiver.get()),
+              type_(typeid(R)),
+              call_([receiver, operation](const EventData& data) {
+                  ((*receiver).*operation)(data);
+              }) {
+            static_assert(sizeof(operation) <= sizeof(operation_));
+            std::memcpy(operation_.data(), &operation, sizeof(operation));
         }
         Callback(void (*function)(const EventData&))
             : receiver_(nullptr), type_(typeid(void)), call_(function) {

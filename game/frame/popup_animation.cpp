@@ -66,10 +66,20 @@ void PopupFlyingAnimation::Update() {
     }
     const float remaining = 1.0f - _time / duration;
     const float t = std::clamp(remaining * remaining, 0.0f, 1.0f);
-    Required(target, "PopupFlyingAnimation", "target")
-        .SetLocalPosition({to.x + t * (from.x - to.x), to.y + t * (from.y - to.y), 0.0f});
-    if (!ended)
+    if (engine::Transform* moved = target.get()) {
+        moved->SetLocalPosition({to.x + t * (from.x - to.x), to.y + t * (from.y - to.y), 0.0f});
+        if (!ended)
+            return;
+        EndFlight();
         return;
+    }
+    // The target went away mid-flight: the flight ends now, so that its request ends too, and the
+    // missing reference is raised once instead of on every later frame.
+    EndFlight();
+    Required(target, "PopupFlyingAnimation", "target");
+}
+
+void PopupFlyingAnimation::EndFlight() {
     const bool flyingIn = _direction > 0.0f;
     _direction = 0.0f;
     SetEnabled(false);
@@ -79,18 +89,22 @@ void PopupFlyingAnimation::Update() {
         ReportOut();
 }
 
+// The completions hold the popup, not this component: the pop may outlive its animation component
+// (destroyed on its own), and the request it reports for must still end.
 void PopupPoppingAnimation::AnimateIn() {
     transform().SetLocalScale({0.0f, 0.0f, 0.0f});
     engine::Tween::Scale(transform(), 1.0f, duration)
         .SetEase(engine::Ease::OutBack)
-        .OnComplete([this] { ReportIn(); });
+        .OnComplete([owner = popup] { SceneManager::OnSceneAnimatedIn(owner.get()); });
 }
 
 void PopupPoppingAnimation::AnimateOut() {
     transform().SetLocalScale({1.0f, 1.0f, 1.0f});
     engine::Tween::Scale(transform(), 0.0f, duration)
         .SetEase(engine::Ease::InBack)
-        .OnComplete([this] { ReportOut(); });
+        .OnComplete([owner = popup] {
+            SceneManager::OnSceneAnimatedOut(&Required(owner, "PopupAnimation", "popup"));
+        });
 }
 
 }  // namespace Corvane

@@ -26,7 +26,8 @@ protected:
 };
 
 // Flies `target` in from `from` to its resting point `to` (a quadratic ease-out) and back out
-// along the same curve. The component is enabled only while a flight runs.
+// along the same curve. The component is enabled only while a flight runs. A target destroyed
+// mid-flight ends the flight (and its report) at once, with the missing reference raised once.
 class PopupFlyingAnimation : public PopupAnimation {
 public:
     engine::Ref<engine::Transform> target;
@@ -41,6 +42,9 @@ public:
     float time() const { return _time; }
 
 private:
+    // Stops the flight and reports it in or out.
+    void EndFlight();
+
     float _time = 0.0f;
     float _direction = 0.0f;
     float _targetTime = 0.0f;

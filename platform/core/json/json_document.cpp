@@ -94,6 +94,14 @@ struct Builder : nlohmann::json_sax<Json> {
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& e) override {
         error = e.what();
+        // The library quotes everything read since the last token, which can be the rest of a
+        // long file.
+        constexpr std::size_t kQuoteLimit = 60;
+        if (const std::size_t quote = error.find("last read: '");
+            quote != std::string::npos && error.size() > quote + kQuoteLimit) {
+            error.resize(quote + kQuoteLimit);
+            error += "...'";
+        }
         return false;
     }
 };

@@ -127,6 +127,24 @@ TEST_F(EventManagerTest, DestroyedReceiverIsDroppedInsteadOfCalled) {
     EXPECT_EQ(SeenAfterFrames(1), Seq{"kept:t"});
 }
 
+// A receiver that is no component cannot be watched for its end: the bus holds it while it is
+// subscribed, so that its owner letting go of it never leaves the bus calling freed memory.
+struct PlainReceiver {
+    void On(const EventData& data) { Seen().push_back("plain:" + Describe(data)); }
+};
+
+TEST_F(EventManagerTest, APlainReceiverIsHeldByTheBusWhileSubscribed) {
+    auto receiver = std::make_shared<PlainReceiver>();
+    const std::weak_ptr<PlainReceiver> watch = receiver;
+    EventManager::Subscribe(EventType::KeyAmountChanged, Callback(receiver, &PlainReceiver::On));
+    receiver.reset();
+    EventManager::Annouce(EventType::KeyAmountChanged, std::string("k"));
+    EXPECT_EQ(SeenAfterFrames(1), Seq{"plain:k"});
+    EventManager::Unsubscribe(EventType::KeyAmountChanged,
+                              Callback(watch.lock(), &PlainReceiver::On));
+    EXPECT_TRUE(watch.expired()) << "unsubscribing lets it go";
+}
+
 TEST_F(EventManagerTest, FailingSubscriberEndsThatDeliveryAndTheFrameGoesOn) {
     EventManager::Subscribe(EventType::IapPurchased, Callback(&Throws));
     EventManager::Subscribe(EventType::IapPurchased, Callback(&Free));

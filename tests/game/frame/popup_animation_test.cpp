@@ -84,5 +84,36 @@ TEST_F(PopupAnimationTest, WithoutTargetOrDurationTheFlightReportsAtOnce) {
     EXPECT_EQ(Access::Popups().size(), 1u);
 }
 
+// The pop's tweens outlive a component destroyed on its own; they must neither reach it nor leave
+// the request waiting.
+TEST_F(PopupAnimationTest, APopWhoseComponentIsDestroyedMidwayStillEndsItsRequest) {
+    WriteScene("Gameplay", AnimatedPopup("PopupPoppingAnimation", R"("duration": 0.3)"));
+    Boot();
+    SceneManager::OpenPopup(SceneID::Gameplay);
+    Frames(3);
+    ASSERT_TRUE(CurrentType().has_value());
+    engine::Destroy(*Held()->GetComponent<PopupPoppingAnimation>());
+    Frames(40);
+    EXPECT_FALSE(CurrentType().has_value());
+    EXPECT_EQ(Access::Popups().size(), 1u);
+}
+
+TEST_F(PopupAnimationTest, AFlightWhoseTargetIsDestroyedMidwayEndsAndSaysSoOnce) {
+    WriteScene("Gameplay", AnimatedPopup("PopupFlyingAnimation",
+                                         R"("target": "Root/Panel", "from": [0, -800], "to": [0, 0],
+                                "duration": 0.5)"));
+    Boot();
+    SceneManager::OpenPopup(SceneID::Gameplay);
+    Frames(4);
+    auto* flight = Held()->GetComponent<PopupFlyingAnimation>();
+    ASSERT_TRUE(CurrentType().has_value());
+    engine::LogCapture log;
+    engine::Destroy(flight->target->object());
+    Frames(10);
+    EXPECT_FALSE(CurrentType().has_value()) << "the request ended with the flight";
+    EXPECT_FALSE(flight->enabled());
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "the reference 'target' is not set"), 1u);
+}
+
 }  // namespace
 }  // namespace Corvane::testing_frame

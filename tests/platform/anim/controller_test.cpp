@@ -91,6 +91,10 @@ TEST(ControllerFile, BrokenJsonNamesFileAndPosition) {
     ControllerLoadResult result = ParseAnimatorController(R"({"states": [)", "bad.json");
     EXPECT_EQ(result.controller, nullptr);
     EXPECT_EQ(result.error.rfind("bad.json: not valid JSON: ", 0), 0u) << result.error;
+
+    // The library quotes what it read since the last token; a long run of it is cut.
+    result = ParseAnimatorController("{\n " + std::string(100000, '\r') + "x", "bad.json");
+    EXPECT_LT(result.error.size(), 400u) << result.error.substr(0, 400);
 }
 
 }  // namespace
