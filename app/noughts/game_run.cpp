@@ -21,8 +21,8 @@
 
 #include "game/data/profile.h"
 #include "game/frame/event_stream.h"
-#include "game/frame/startup/game_manager.h"
 #include "game/frame/scene_events.h"
+#include "game/frame/startup/game_manager.h"
 #include "game/match/aim_solver.h"
 #include "game/match/match_recording.h"
 #include "game/match/match_script.h"

@@ -1,5 +1,5 @@
-// The first use of the level catalogue on a 10,000-line Levels.csv: the resource read from disk, the
-// CSV pass and the "Level" column collected, as the gameplay scene pays it once per process.
+// The first use of the level catalogue on a 10,000-line Levels.csv: the resource read from disk,
+// the CSV pass and the "Level" column collected, as the gameplay scene pays it once per process.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +20,8 @@ namespace {
 std::string Catalogue(int lines) {
     std::string text = "Name,Level,Note\r\n";
     for (int i = 0; i < lines; ++i) {
-        text += "\"Stage, " + std::to_string(i) + "\",Level" + std::to_string(i) + ",plain note\r\n";
+        text +=
+            "\"Stage, " + std::to_string(i) + "\",Level" + std::to_string(i) + ",plain note\r\n";
     }
     return text;
 }

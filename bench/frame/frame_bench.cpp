@@ -53,7 +53,7 @@ struct Game {
         world.AddSystem<engine::RenderSystem>(std::make_unique<engine::NullRenderer>());
         engine::storage::SetDataFolder(DataFolder());
         engine::sdk::Install(noughts::GameServices(engine::storage::DataFolder(), true,
-                                                  engine::sdk::AdViewer::Simulated));
+                                                   engine::sdk::AdViewer::Simulated));
         Corvane::EventStream::Subscribe([this](const Corvane::FrameEvent& event) {
             if (event.name == Corvane::events::kLevelBuilt)
                 built = true;

@@ -76,7 +76,7 @@ void PlayMatch(int level, match::OpponentSkill skill, std::uint64_t seed, const 
     Corvane::SceneEventReporter sceneEvents{world};
     engine::storage::SetDataFolder(data);
     engine::sdk::Install(noughts::GameServices(engine::storage::DataFolder(), true,
-                                              engine::sdk::AdViewer::Simulated));
+                                               engine::sdk::AdViewer::Simulated));
     Corvane::Profile::SetLevel(level);
 
     std::optional<int> aimedAt;

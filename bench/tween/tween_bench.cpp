@@ -1,7 +1,7 @@
 // One frame of the tweens phase with many tweens running.
-#include <benchmark/benchmark.h>
-
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -19,8 +19,9 @@ void AdvanceValueTweens(benchmark::State& state) {
     engine::TweenSystem& system = world.AddSystem<engine::TweenSystem>();
     std::vector<float> values(static_cast<std::size_t>(state.range(0)));
     for (float& value : values) {
-        engine::Tween::FromTo(0.0f, 1.0f, 1.0f, [&value](float v) { value = v; })
-            .SetLoops(-1, engine::LoopType::Yoyo);
+        engine::Tween::FromTo(0.0f, 1.0f, 1.0f, [&value](float v) {
+            value = v;
+        }).SetLoops(-1, engine::LoopType::Yoyo);
     }
     for (auto _ : state) {
         system.runner().Advance(kFrame, kFrame);

@@ -1,6 +1,6 @@
 // A frame-rate label ("60 fps") in the bottom right corner of every rendered frame (clear of the
-// game's own corner panels), over everything else. It measures the wall clock, not game time, so that a run on the fixed clock still shows
-// how fast frames are really drawn.
+// game's own corner panels), over everything else. It measures the wall clock, not game time, so
+// that a run on the fixed clock still shows how fast frames are really drawn.
 #pragma once
 
 #include <functional>

@@ -16,8 +16,8 @@ namespace engine {
 
 struct MeshData {
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;           // unit length, one per position
-    std::vector<Color> colors;           // one per position; multiplied by the renderer's colour
+    std::vector<Vec3> normals;  // unit length, one per position
+    std::vector<Color> colors;  // one per position; multiplied by the renderer's colour
     // Triangles, counter-clockwise seen from the side their normals face, in a right-handed frame
     // (as cross products turn), which is how the built-in shapes are wound.
     std::vector<std::uint32_t> indices;

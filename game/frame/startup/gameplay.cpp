@@ -10,9 +10,9 @@
 #include "game/data/level_manager.h"
 #include "game/data/profile.h"
 #include "game/frame/event_stream.h"
-#include "game/frame/startup/game_manager.h"
 #include "game/frame/required.h"
 #include "game/frame/scene_manager.h"
+#include "game/frame/startup/game_manager.h"
 
 namespace Corvane {
 

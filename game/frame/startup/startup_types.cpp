@@ -2,8 +2,8 @@
 
 #include "platform/core/reflection.h"
 
-#include "game/frame/startup/game_manager.h"
 #include "game/frame/scene_base.h"
+#include "game/frame/startup/game_manager.h"
 #include "game/frame/startup/gameplay.h"
 #include "game/frame/startup/level.h"
 #include "game/services/analytics.h"

@@ -11,8 +11,8 @@
 
 #include "game/data/profile.h"
 #include "game/frame/event_stream.h"
-#include "game/frame/startup/game_manager.h"
 #include "game/frame/scene_events.h"
+#include "game/frame/startup/game_manager.h"
 #include "game/frame/startup/gameplay.h"
 #include "game/frame/startup/startup_types.h"
 

@@ -11,8 +11,8 @@
 
 #include "game/data/profile.h"
 #include "game/frame/event_stream.h"
-#include "game/frame/startup/game_manager.h"
 #include "game/frame/scene_manager.h"
+#include "game/frame/startup/game_manager.h"
 #include "game/frame/startup/gameplay.h"
 #include "game/match/game_controller.h"
 #include "game/match/ui_manager.h"

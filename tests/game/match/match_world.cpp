@@ -21,7 +21,8 @@ void RegisterAllTypes() {
 }
 
 MatchWorld::MatchWorld()
-    : physics((engine::Statics::ResetAll(), world.AddSystem<engine::PhysicsWorld>(engine::physics::MakeBulletBackend()))),
+    : physics((engine::Statics::ResetAll(),
+               world.AddSystem<engine::PhysicsWorld>(engine::physics::MakeBulletBackend()))),
       input(world.AddSystem<engine::InputSystem>()),
       files(std::make_shared<engine::storage::MemoryFileStore>()) {
     world.AddSystem<engine::AnimationSystem>();
