@@ -4,8 +4,14 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
+# -Wconversion: a conversion that may change a value is written out (static_cast), so that a
+# narrowing is a decision someone made. gcc leaves sign changes out of it for C++; clang is told to
+# do the same, so that both compilers hold the tree to one rule.
 set(NOUGHTS_COMMON_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Wconversion)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(APPEND NOUGHTS_COMMON_FLAGS -Wno-sign-conversion)
+endif()
 if(NOUGHTS_WARNINGS_AS_ERRORS)
     list(APPEND NOUGHTS_COMMON_FLAGS -Werror)
 endif()

@@ -311,7 +311,7 @@ private:
                                             "quaternion [x, y, z, w]"
                                           : "\"value\" must hold 3 numbers");
             }
-            for (size_t i = 0; i < value.size(); ++i) {
+            for (std::uint32_t i = 0; i < value.size(); ++i) {
                 v[i] = r_.Number(value[i], keyItem, "value");
             }
             if (!rotation) {

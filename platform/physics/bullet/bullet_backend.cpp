@@ -436,7 +436,7 @@ private:
             const int count = body.compound->getNumChildShapes();
             for (int i = 0; i < count; ++i) {
                 btVector3 part;
-                body.compound->getChildShape(i)->calculateLocalInertia(body.mass / count, part);
+                body.compound->getChildShape(i)->calculateLocalInertia(body.mass / static_cast<float>(count), part);
                 inertia += part;
             }
             rigid.setMassProps(body.mass, inertia);
