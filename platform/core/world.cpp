@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
+
+#include <cxxabi.h>
 
 #include "platform/core/application.h"
 #include "platform/core/detail/template_data.h"
@@ -740,9 +744,19 @@ void DontDestroyOnLoad(SceneObject& object) {
     World::Current().DontDestroyOnLoad(object);
 }
 
+namespace {
+// "engine::PhysicsWorld" rather than the compiler's "N6engine12PhysicsWorldE".
+std::string Demangled(const char* name) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(
+        abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(name);
+}
+}  // namespace
+
 void World::ReportSystemFailure(std::type_index system, std::string_view hook,
                                 std::string_view what) {
-    Log::Error(std::string(hook) + " of the system " + system.name() +
+    Log::Error(std::string(hook) + " of the system " + Demangled(system.name()) +
                " failed: " + std::string(what));
 }
 

@@ -323,7 +323,9 @@ TEST(SystemFailure, IsLoggedAndTheFrameEnds) {
     LogCapture log;
     world.RunFrames(2);
     EXPECT_EQ(log.Count(LogLevel::Error, "broken system"), 2u);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "AfterUpdate of the system"));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Error,
+        "AfterUpdate of the system engine::(anonymous namespace)::ThrowingSystem failed"));
     EXPECT_FALSE(world.inFrame());
 }
 
