@@ -16,13 +16,10 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/sdk/desktop/detail/ad_views.h"
 #include "platform/sdk/desktop/detail/event_log.h"
 #include "platform/storage/files.h"
 #include "platform/storage/json.h"
-#include "platform/widgets/button.h"
-#include "platform/widgets/canvas.h"
-#include "platform/widgets/graphic.h"
-#include "platform/widgets/rect_transform.h"
 
 namespace engine::sdk {
 
@@ -73,8 +70,7 @@ void ReadFormat(const JsonValue& value, const std::string& name, AdNetworkSettin
     }
 }
 
-// Events and the view
-// ------------------------------------------------------------------------------
+// The network ----------------------------------------------------------------------------------
 
 // Delivers the network's events in the world's frame.
 class AdNetworkHost final : public Behaviour {
@@ -86,40 +82,6 @@ public:
     }
 };
 
-constexpr int kAdSortOrder = 200;  // over the loading shield and the splash
-constexpr int kBannerSortOrder = 80;
-constexpr float kBannerHeight = 170.0f;
-constexpr float kProgressWidth = 800.0f;
-constexpr float kProgressHeight = 24.0f;
-const Color kAdBackground{0.06f, 0.09f, 0.13f, 1.0f};
-const Color kAdText{0.95f, 0.95f, 0.95f, 1.0f};
-const Color kAdAccent{0.98f, 0.76f, 0.18f, 1.0f};
-const Color kBannerBackground{0.15f, 0.35f, 0.55f, 1.0f};
-
-RectTransform& Place(SceneObject& object, Vec2 anchorMin, Vec2 anchorMax, Vec2 sizeDelta,
-                     Vec2 position = {0.0f, 0.0f}) {
-    RectTransform* rect = object.GetComponent<RectTransform>();
-    if (rect == nullptr)
-        rect = &object.AddComponent<RectTransform>();
-    rect->SetAnchorMin(anchorMin);
-    rect->SetAnchorMax(anchorMax);
-    rect->SetSizeDelta(sizeDelta);
-    rect->SetAnchoredPosition(position);
-    return *rect;
-}
-
-Text& AddLabel(SceneObject& parent, std::string name, float fontSize, Color color, Vec2 anchor,
-               Vec2 size) {
-    SceneObject& object = World::Current().CreateObject(std::move(name), &parent.transform());
-    Place(object, anchor, anchor, size);
-    Text& text = object.AddComponent<Text>();
-    text.SetFontSize(fontSize);
-    text.SetColor(color);
-    text.SetAlignment(TextAnchor::MiddleCenter);
-    text.SetRaycastTarget(false);
-    return text;
-}
-
 struct ShownAd {
     AdFormat format = AdFormat::Interstitial;
     std::string placement;
@@ -127,9 +89,7 @@ struct ShownAd {
     float played = 0;     // seconds on screen, paused time not counted
     bool watches = true;  // the simulated viewer stays to the end
     bool rewarded = false;
-    Ref<SceneObject> view;
-    Ref<Text> countdown;
-    Ref<RectTransform> progress;
+    detail::AdView view;
 };
 
 class DesktopAdNetwork final : public AdMediationSdk,
@@ -246,8 +206,12 @@ public:
         log_->Write("ads", "display", {{"format", JsonValue("banner")}});
         if (!bannerReady_)
             throw std::runtime_error("no banner has been loaded");
-        if (!banner_)
-            banner_ = Ref<SceneObject>(&BuildBanner());
+        if (!banner_) {
+            AdNetworkHost* host = Host();
+            banner_ = Ref<SceneObject>(
+                &detail::BuildBannerView(host ? &host->transform() : nullptr,
+                                         Reporting({AdEvent::BannerClicked, {}, {}, false})));
+        }
         banner_->SetActive(true);
     }
     void HideBanner() override {
@@ -407,19 +371,13 @@ private:
 
     static void ShowCountdown(const ShownAd& ad) {
         const float left = ad.seconds - ad.played;
-        if (RectTransform* bar = ad.progress.get()) {
-            const float done =
-                ad.seconds > 0.0f ? std::clamp(ad.played / ad.seconds, 0.0f, 1.0f) : 1.0f;
-            bar->SetSizeDelta({kProgressWidth * done, kProgressHeight});
-        }
-        Text* countdown = ad.countdown.get();
-        if (countdown == nullptr)
-            return;
         const std::string whole = std::to_string(static_cast<int>(std::ceil(std::max(left, 0.0f))));
+        std::string text;
         if (ad.format == AdFormat::Rewarded)
-            countdown->SetText(ad.rewarded ? "Reward earned" : "Reward in " + whole);
+            text = ad.rewarded ? "Reward earned" : "Reward in " + whole;
         else
-            countdown->SetText(left > 0.0f ? "Ends in " + whole : "Ad over");
+            text = left > 0.0f ? "Ends in " + whole : "Ad over";
+        ad.view.Show(text, ad.seconds > 0.0f ? ad.played / ad.seconds : 1.0f);
     }
 
     void Open(AdFormat format, std::string placement, float seconds, bool watches) {
@@ -428,7 +386,17 @@ private:
         shown_->placement = std::move(placement);
         shown_->seconds = seconds;
         shown_->watches = watches;
-        BuildView(*shown_);
+        if (AdNetworkHost* host = Host()) {
+            const AdEvent click = format == AdFormat::Rewarded ? AdEvent::RewardedVideoClicked
+                                                               : AdEvent::InterstitialClicked;
+            shown_->view = detail::BuildAdView(host->transform(), format, shown_->placement,
+                                               Reporting({click, shown_->placement, {}, false}),
+                                               [network = weak_from_this()] {
+                                                   if (auto live = network.lock())
+                                                       live->Close();
+                                               });
+        }
+        ShowCountdown(*shown_);
     }
 
     void Close() {
@@ -439,7 +407,7 @@ private:
         log_->Write(
             "ads", "close",
             {{"format", JsonValue(ToString(ad.format))}, {"placement", JsonValue(ad.placement)}});
-        if (SceneObject* view = ad.view.get())
+        if (SceneObject* view = ad.view.root.get())
             World::Current().Destroy(*view);
         if (ad.format == AdFormat::Interstitial) {
             Deliver({AdEvent::InterstitialClosed, ad.placement, {}, false});
@@ -449,93 +417,14 @@ private:
         LoadRewardedVideo();
     }
 
-    void AddClick(SceneObject& object, Graphic& target, AdEventInfo click) {
-        Button& button = object.AddComponent<Button>();
-        button.SetTargetGraphic(&target);
-        button.onClick.AddListener([network = weak_from_this(), click = std::move(click)] {
+    // A click's handler: the press is logged and the network reports it.
+    std::function<void()> Reporting(AdEventInfo click) {
+        return [network = weak_from_this(), click = std::move(click)] {
             if (auto live = network.lock()) {
                 live->log_->Write("ads", "click", {{"event", JsonValue(ToString(click.event))}});
                 live->Deliver(click);
             }
-        });
-    }
-
-    void BuildView(ShownAd& ad) {
-        AdNetworkHost* host = Host();
-        if (host == nullptr)
-            return;
-        SceneObject& view = World::Current().CreateObject("AdView", &host->transform());
-        Place(view, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f});
-        view.AddComponent<Canvas>().SetSortOrder(kAdSortOrder);
-        // Full screen and a pointer target, so that nothing under the ad takes a press.
-        UiImage& background = view.AddComponent<UiImage>();
-        background.SetColor(kAdBackground);
-        // A press on the ad itself (not on its close button) is a click on the ad.
-        AddClick(view, background,
-                 {ad.format == AdFormat::Rewarded ? AdEvent::RewardedVideoClicked
-                                                  : AdEvent::InterstitialClicked,
-                  ad.placement,
-                  {},
-                  false});
-        const bool rewarded = ad.format == AdFormat::Rewarded;
-        AddLabel(view, "AdTitle", 96.0f, kAdAccent, {0.5f, 0.62f}, {1000.0f, 160.0f})
-            .SetText(rewarded ? "Rewarded video" : "Interstitial ad");
-        AddLabel(view, "AdNetworkName", 44.0f, kAdText, {0.5f, 0.54f}, {1000.0f, 80.0f})
-            .SetText("Simulated ad network");
-        AddLabel(view, "AdPlacement", 40.0f, kAdText, {0.5f, 0.50f}, {1000.0f, 80.0f})
-            .SetText("Placement: " + (ad.placement.empty() ? std::string("none") : ad.placement));
-        Text& countdown =
-            AddLabel(view, "AdCountdown", 72.0f, kAdText, {0.5f, 0.40f}, {1000.0f, 120.0f});
-        ad.countdown = Ref<Text>(&countdown);
-
-        // The video's progress: a track and its fill, growing from the left.
-        SceneObject& track = World::Current().CreateObject("AdProgress", &view.transform());
-        Place(track, {0.5f, 0.33f}, {0.5f, 0.33f}, {kProgressWidth, kProgressHeight});
-        UiImage& trackImage = track.AddComponent<UiImage>();
-        trackImage.SetColor({0.25f, 0.28f, 0.33f, 1.0f});
-        trackImage.SetRaycastTarget(false);
-        SceneObject& fill = World::Current().CreateObject("AdProgressFill", &track.transform());
-        RectTransform& fillRect = Place(fill, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, kProgressHeight});
-        fillRect.SetPivot({0.0f, 0.5f});
-        fillRect.SetAnchoredPosition({0.0f, 0.0f});
-        UiImage& fillImage = fill.AddComponent<UiImage>();
-        fillImage.SetColor(kAdAccent);
-        fillImage.SetRaycastTarget(false);
-        ad.progress = Ref<RectTransform>(&fillRect);
-
-        SceneObject& close = World::Current().CreateObject("AdClose", &view.transform());
-        Place(close, {1.0f, 1.0f}, {1.0f, 1.0f}, {240.0f, 120.0f}, {-150.0f, -100.0f});
-        UiImage& closeImage = close.AddComponent<UiImage>();
-        closeImage.SetColor({0.25f, 0.28f, 0.33f, 1.0f});
-        Button& button = close.AddComponent<Button>();
-        button.SetTargetGraphic(&closeImage);
-        button.onClick.AddListener([network = weak_from_this()] {
-            if (auto live = network.lock())
-                live->Close();
-        });
-        Text& label =
-            AddLabel(close, "AdCloseLabel", 48.0f, kAdText, {0.5f, 0.5f}, {240.0f, 120.0f});
-        label.SetText("Close");
-        ad.view = Ref<SceneObject>(&view);
-        ShowCountdown(ad);
-    }
-
-    SceneObject& BuildBanner() {
-        AdNetworkHost* host = Host();
-        SceneObject& banner =
-            World::Current().CreateObject("AdBanner", host ? &host->transform() : nullptr);
-        Place(banner, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f});
-        banner.AddComponent<Canvas>().SetSortOrder(kBannerSortOrder);
-        SceneObject& strip = World::Current().CreateObject("AdBannerStrip", &banner.transform());
-        RectTransform& rect = Place(strip, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, kBannerHeight});
-        rect.SetPivot({0.5f, 0.0f});
-        rect.SetAnchoredPosition({0.0f, 0.0f});
-        UiImage& stripImage = strip.AddComponent<UiImage>();
-        stripImage.SetColor(kBannerBackground);
-        AddClick(strip, stripImage, {AdEvent::BannerClicked, {}, {}, false});
-        AddLabel(strip, "AdBannerText", 44.0f, kAdText, {0.5f, 0.5f}, {1000.0f, kBannerHeight})
-            .SetText("Banner ad - simulated ad network");
-        return banner;
+        };
     }
 
     std::shared_ptr<detail::EventLog> log_;
