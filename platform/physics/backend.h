@@ -58,11 +58,14 @@ struct ColliderDesc {
 };
 
 // Two colliders that touched in a step. `normal` points from `b` towards `a`; `point` lies on `b`.
+// `time` is the share of the step at which they first touched (0: they did when it began; 1: at
+// its end, or not known), so that a ball that meets two volumes in one step meets them in order.
 struct Contact {
     ColliderHandle a = kNoHandle;
     ColliderHandle b = kNoHandle;
     Vec3 point{0.0f, 0.0f, 0.0f};
     Vec3 normal{0.0f, 1.0f, 0.0f};
+    float time = 1.0f;
 };
 
 struct RayHit {
@@ -76,12 +79,13 @@ struct RayHit {
 // - Dynamic bodies integrate semi-implicitly (v += g·dt, then x += v·dt) with no damping, so that a
 //   closed-form flight prediction matches the simulation exactly.
 // - Kinematic bodies are moved only by SetBodyPose and are never pushed.
-// - Contacts() after Step() lists each touching pair once, HandleIndex(a) < HandleIndex(b): pairs
-//   that overlapped when the step began, and pairs that a dynamic body's collider swept through
+// - Contacts() after Step() lists each touching pair once, HandleIndex(a) < HandleIndex(b), with
+//   the earliest time it was seen to touch in the step: pairs that overlapped when the step began, and pairs that a dynamic body's collider swept through
 //   during the step even if it left again (a fast ball through a thin trigger). Pairs of two solid
 //   colliders without a dynamic body, pairs without any body, and pairs within one body are never
 //   listed.
-// - Raycast ignores a collider that contains the ray's origin.
+// - Raycast ignores a collider that contains the ray's origin; SphereCast ignores a collider that
+//   the sphere already touches where it starts.
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -111,6 +115,12 @@ public:
     // `direction` is a unit vector and `maxDistance` positive; the caller checks both.
     virtual std::optional<RayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                           bool hitTriggers) const = 0;
+    // The first collider that a sphere of `radius` meets when its centre moves from `origin`
+    // along `direction` (a unit vector) for up to `maxDistance`: `distance` is how far the centre
+    // has gone, `point` where the sphere touches the collider. The same exact test as the contacts
+    // of a swept ball, so a cast along a ball's steps finds what the ball will touch.
+    virtual std::optional<RayHit> SphereCast(Vec3 origin, float radius, Vec3 direction,
+                                             float maxDistance, bool hitTriggers) const = 0;
 };
 
 }  // namespace engine::physics

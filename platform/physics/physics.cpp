@@ -49,6 +49,19 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
     return found.has_value();
 }
 
+bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                         float maxDistance) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (world == nullptr) {
+        return false;
+    }
+    const auto found = world->SphereCast(origin, radius, direction, maxDistance);
+    if (found) {
+        hit = *found;
+    }
+    return found.has_value();
+}
+
 bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance) {
     RaycastHit hit;
     return Raycast(origin, direction, hit, maxDistance);

@@ -25,6 +25,9 @@ public:
                         float maxDistance = std::numeric_limits<float>::infinity());
     static bool Raycast(Vec3 origin, Vec3 direction,
                         float maxDistance = std::numeric_limits<float>::infinity());
+    // See PhysicsWorld::SphereCast. `hit` is written only when something is hit.
+    static bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                           float maxDistance = std::numeric_limits<float>::infinity());
 };
 
 // Opens a ray burst on the current physics world for its lifetime (PhysicsWorld::BeginRayBurst):

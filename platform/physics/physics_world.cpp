@@ -91,6 +91,7 @@ struct PhysicsWorld::Touch {
     std::uint32_t idB = 0;
     Vec3 point{0.0f};
     Vec3 normal{0.0f};  // from B towards A
+    float time = 1.0f;  // share of the step at which the pair first touched
 };
 
 struct PhysicsWorld::Event {
@@ -446,6 +447,7 @@ void PhysicsWorld::CollectEvents() {
         touch.trigger = colliders_[a].trigger || colliders_[b].trigger;
         touch.point = contact.point;
         touch.normal = contact.normal;
+        touch.time = contact.time;
         touch.slotA = a;
         touch.slotB = b;
         if (colliders_[a].id > colliders_[b].id) {
@@ -457,13 +459,16 @@ void PhysicsWorld::CollectEvents() {
         touch.key = PairKey(touch.idA, touch.idB);
         current_.push_back(touch);
     }
-    auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
+    // Each pair once, with its earliest touch.
+    auto byKey = [](const Touch& x, const Touch& y) {
+        return x.key != y.key ? x.key < y.key : x.time < y.time;
+    };
     std::sort(current_.begin(), current_.end(), byKey);
     current_.erase(std::unique(current_.begin(), current_.end(),
                                [](const Touch& x, const Touch& y) { return x.key == y.key; }),
                    current_.end());
 
-    // Ends first, then beginnings, each in pair order.
+    // Ends first, in pair order, then beginnings (ordered by time below).
     events_.clear();
     std::size_t i = 0;
     std::size_t j = 0;
@@ -482,6 +487,7 @@ void PhysicsWorld::CollectEvents() {
             ++j;
         }
     }
+    const std::size_t firstBegin = events_.size();
     for (std::size_t k = 0, t = 0; k < current_.size(); ++k) {
         while (t < touching_.size() && touching_[t].key < current_[k].key) {
             ++t;
@@ -491,6 +497,10 @@ void PhysicsWorld::CollectEvents() {
             events_.push_back({current_[k], true});
         }
     }
+    // Beginnings in the order they happened within the step: a ball that grazes two cells in one
+    // step enters the one it met first first.
+    std::stable_sort(events_.begin() + static_cast<std::ptrdiff_t>(firstBegin), events_.end(),
+                     [](const Event& x, const Event& y) { return x.touch.time < y.touch.time; });
 }
 
 void PhysicsWorld::EndContacts(int colliderSlot, bool now) {
@@ -613,6 +623,19 @@ void PhysicsWorld::Deliver(const Event& event) {
 // ---- queries
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance) {
+    return Cast(origin, 0.0f, direction, maxDistance);
+}
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction,
+                                                   float maxDistance) {
+    if (!(radius > 0.0f) || !std::isfinite(radius)) {
+        return std::nullopt;
+    }
+    return Cast(origin, radius, direction, maxDistance);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Cast(Vec3 origin, float radius, Vec3 direction,
+                                             float maxDistance) {
     const float length = glm::length(direction);
     if (!Finite(origin) || !Finite(direction) || !(length > 0.0f) || !(maxDistance > 0.0f)) {
         return std::nullopt;
@@ -621,8 +644,11 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
         Sync();
         burstSynced_ = rayBursts_ > 0;
     }
-    const auto hit = backend_->Raycast(origin, direction / length,
-                                       std::min(maxDistance, kLongestRay), queriesHitTriggers_);
+    const float reach = std::min(maxDistance, kLongestRay);
+    const auto hit =
+        radius > 0.0f
+            ? backend_->SphereCast(origin, radius, direction / length, reach, queriesHitTriggers_)
+            : backend_->Raycast(origin, direction / length, reach, queriesHitTriggers_);
     if (!hit) {
         return std::nullopt;
     }

@@ -56,6 +56,12 @@ public:
     // positive hits nothing. Sees every transform as it stands now.
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction,
                                       float maxDistance = std::numeric_limits<float>::infinity());
+    // The first collider that a sphere of `radius` touches as its centre moves from `origin` along
+    // `direction` for up to `maxDistance`, ignoring any collider it touches at the start: the
+    // hit's `distance` is how far the centre went, its `point` where the sphere touches. Triggers
+    // count as for rays. The bad inputs of Raycast, and a radius that is not positive, hit nothing.
+    std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction,
+                                         float maxDistance);
 
     // While a burst is open (they nest), rays see the scene as it stood at its first ray: the
     // world is brought up to date once, not before every ray. For many rays in a row with nothing
@@ -77,6 +83,8 @@ private:
     struct Touch;
     struct Event;
 
+    // A ray (radius 0) or a sphere cast.
+    std::optional<RaycastHit> Cast(Vec3 origin, float radius, Vec3 direction, float maxDistance);
     void Sync();
     void SyncCollider(int slot, bool attachmentsChanged);
     void SyncBody(int slot);

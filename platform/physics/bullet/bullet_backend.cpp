@@ -30,6 +30,7 @@ using bullet::kFlagDynamic;
 using bullet::kFlagTrigger;
 using bullet::Place;
 using bullet::RayShape;
+using bullet::SweepSphere;
 using bullet::ToBt;
 
 // Solid contacts count as touching up to this gap, which absorbs the solver's resting jitter.
@@ -335,9 +336,13 @@ public:
                 k.normal = -k.normal;
             }
         }
+        // Each pair once, with its earliest touch.
         std::stable_sort(
             contacts_.begin(), contacts_.end(), [](const Contact& x, const Contact& y) {
-                return HandleBefore(x.a, y.a) || (x.a == y.a && HandleBefore(x.b, y.b));
+                if (x.a != y.a) {
+                    return HandleBefore(x.a, y.a);
+                }
+                return x.b != y.b ? HandleBefore(x.b, y.b) : x.time < y.time;
             });
         contacts_.erase(std::unique(contacts_.begin(), contacts_.end(),
                                     [](const Contact& x, const Contact& y) {
@@ -363,7 +368,41 @@ public:
                               touch->distance};
             }
         };
-        for (const btCollisionObject* object : rayCandidates_.objects) {
+        ForEachShape(rayCandidates_.objects, hitTriggers, test);
+        return best;
+    }
+
+    std::optional<RayHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                     bool hitTriggers) const override {
+        const Vec3 end = origin + direction * maxDistance;
+        castCandidates_.objects.clear();
+        broadphase_.aabbTest(ToBt(glm::min(origin, end) - Vec3(radius)),
+                             ToBt(glm::max(origin, end) + Vec3(radius)), castCandidates_);
+        std::optional<RayHit> best;
+        auto test = [&](ColliderHandle handle, const btTransform& pose) {
+            const auto touch =
+                SweepSphere(origin, end, radius, colliders_[handle].desc.shape, FromBt(pose));
+            // A collider touched at the start (the ball's own, the ground it rests on) is behind
+            // the cast, not in its way.
+            if (!touch || !(touch->time > 0.0f)) {
+                return;
+            }
+            const float distance = touch->time * maxDistance;
+            if (!best || distance < best->distance) {
+                best = RayHit{handle, touch->point, touch->normal, distance};
+            }
+        };
+        ForEachShape(castCandidates_.objects, hitTriggers, test);
+        return best;
+    }
+
+private:
+    // Calls `test(handle, world pose)` for every collider of the candidate objects: a static
+    // collider or a body's trigger on its own object, a body's solids through its compound.
+    template <class Test>
+    void ForEachShape(const std::vector<const btCollisionObject*>& objects, bool hitTriggers,
+                      Test&& test) const {
+        for (const btCollisionObject* object : objects) {
             if (!hitTriggers && (object->getUserIndex3() & kFlagTrigger) != 0) {
                 continue;
             }
@@ -378,10 +417,17 @@ public:
                             body.compound->getChildTransform(colliders_[h].child));
             }
         }
-        return best;
     }
 
-private:
+    // Every object whose bounds overlap a box; the exact tests come after.
+    struct BoxCandidates final : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+        std::vector<const btCollisionObject*> objects;
+    };
+
     // Every object whose bounds the ray crosses; the exact tests come after.
     struct RayCandidates final : btBroadphaseRayCallback {
         void Reset(const btVector3& from, const btVector3& to) {
@@ -524,6 +570,7 @@ private:
     bullet::Sweeper sweeper_{books_, world_};
     std::vector<Contact> contacts_;
     mutable RayCandidates rayCandidates_;
+    mutable BoxCandidates castCandidates_;
 };
 
 }  // namespace

@@ -114,6 +114,7 @@ void Sweeper::Sweep(BodyHandle handle, std::vector<Contact>& contacts) {
         const SweepHit& hit = hits_[i];
         if (!hit.blocks && (i >= solidHits || hit.fraction <= stop)) {
             contacts.push_back(hit.contact);
+            contacts.back().time = static_cast<float>(hit.fraction);
         }
     }
 }

@@ -86,6 +86,9 @@ public:
     const std::vector<Contact>& Contacts() const override { return contacts_; }
 
     std::optional<RayHit> Raycast(Vec3, Vec3, float, bool) const override { return std::nullopt; }
+    std::optional<RayHit> SphereCast(Vec3, float, Vec3, float, bool) const override {
+        return std::nullopt;
+    }
 
 private:
     struct Body {

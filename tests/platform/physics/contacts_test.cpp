@@ -30,6 +30,22 @@ TEST_F(ContactsTest, TriggerEnterAndExitReachBothObjects) {
     EXPECT_EQ(ballLog.otherTags, (std::vector<std::string>{"Cell", "Cell"}));
 }
 
+// A fast ball that grazes two volumes within one step enters them in the order it met them, not in
+// the order the volumes were made: the one made first lies farther along its path.
+TEST_F(ContactsTest, VolumesMetWithinOneStepAreEnteredInTheOrderMet) {
+    SceneObject& far = Box("Far", {0.6f, 0, 0.9f}, {1, 1, 0.2f}, true);
+    SceneObject& near = Box("Near", {-0.6f, 0, 0.5f}, {1, 1, 0.2f}, true);
+    SceneObject& ball = Ball("Ball", {0, 0, 0});
+    ball.GetComponent<Rigidbody>()->SetUseGravity(false);
+    Record(far);
+    Record(near);
+    RunSteps(1);
+    // 1.5 m in the next step: past both near faces, 0.4 m apart along the path.
+    ball.GetComponent<Rigidbody>()->SetVelocity({0, 0, 75});
+    RunSteps(1);
+    EXPECT_EQ(contacts.Take(), (Lines{"Near TriggerEnter Ball", "Far TriggerEnter Ball"}));
+}
+
 // A collider on a child belongs to the nearest body above it; the body's object hears of the
 // child's contacts too.
 TEST_F(ContactsTest, ChildColliderReportsToItsOwnObjectAndToTheBodyObject) {

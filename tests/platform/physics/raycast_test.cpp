@@ -72,6 +72,32 @@ TEST_F(RaycastTest, LengthTriggersAndStartingInside) {
     EXPECT_TRUE(Physics::queriesHitTriggers());
 }
 
+// A ball's sphere cast along its path: it meets what a ray through its centre would miss, reports
+// how far its centre went, and passes what it already touches where it starts.
+TEST_F(RaycastTest, SphereCastsMeetWhatTheBallWouldTouch) {
+    RaycastHit hit;
+    // Beside the cell by 0.6: a ray passes it, a sphere of 0.15 grazes it.
+    EXPECT_EQ(NameOfHit({0.6f, 0, 0}, {0, 0, 1}, 100), "Wall");
+    ASSERT_TRUE(Physics::SphereCast({0.6f, 0, 0}, 0.15f, {0, 0, 2}, hit, 100));
+    EXPECT_EQ(hit.collider->object().name(), "Cell");
+    EXPECT_NEAR(hit.point.x, 0.5f, 1e-3f) << "on the cell's edge";
+    EXPECT_GT(hit.distance, 1.8f);
+    EXPECT_LT(hit.distance, 1.95f);
+    // Head on: the centre stops a radius short of the face.
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.25f, {0, 0, 1}, hit, 100));
+    EXPECT_NEAR(hit.distance, 1.95f - 0.25f, 1e-4f);
+    EXPECT_NEAR(hit.point.z, 1.95f, 1e-4f);
+    // Starting in touch with the cell: on to the wall.
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 1.8f}, 0.25f, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.collider->object().name(), "Wall");
+    EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.25f, {0, 0, 1}, hit, 1.5f)) << "too short";
+    EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.0f, {0, 0, 1}, hit, 100)) << "no radius";
+    Physics::SetQueriesHitTriggers(false);
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.25f, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.collider->object().name(), "Wall");
+    Physics::SetQueriesHitTriggers(true);
+}
+
 TEST_F(RaycastTest, MeaninglessRaysHitNothing) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
