@@ -7,6 +7,7 @@
 #include "platform/core/file_read.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/text.h"
+#include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/sdk/sdk.h"
 #include "platform/widgets/button.h"
@@ -196,15 +197,26 @@ void RequestAd(const MatchCommand& command) {
                                {{"format", "rewarded"}, {"placement", placement}});
 }
 
-engine::Button* FindButton(std::string_view name) {
+// Every live button on an object of that name, shown or not.
+std::vector<engine::Button*> FindButtons(std::string_view name) {
+    std::vector<engine::Button*> found;
     for (engine::SceneObject* object : engine::World::Current().objects()) {
         if (object != nullptr && !object->IsDestroyed() && object->name() == name) {
             if (engine::Button* button = object->GetComponent<engine::Button>()) {
-                return button;
+                found.push_back(button);
             }
         }
     }
-    return nullptr;
+    return found;
+}
+
+// Where an object sits in its scene: "Football1/Canvas/Results/PanelDraw/ReplayButton".
+std::string PathOf(const engine::SceneObject& object) {
+    std::string path = object.name();
+    for (const engine::Transform* t = object.transform().parent(); t != nullptr; t = t->parent()) {
+        path = t->object().name() + "/" + path;
+    }
+    return path;
 }
 
 }  // namespace
@@ -358,15 +370,31 @@ bool MatchScriptPlayer::Step(const MatchCommand& command, std::vector<engine::In
             out.push_back(engine::InputEvent::KeyEvent(command.key, step_ == 0));
             return ++step_ == 2;
         case Kind::Click: {
-            engine::Button* button = FindButton(command.object);
-            if (button == nullptr) {
+            const std::vector<engine::Button*> buttons = FindButtons(command.object);
+            if (buttons.empty()) {
                 // The level may be between a reload and its new build.
                 if (++waited_ > kUnknownButtonFrames) {
                     Fail(command, "unknown button " + engine::Quoted(command.object));
                 }
                 return false;
             }
-            if (!button->isActiveAndEnabled() || !button->IsInteractable()) {
+            // Only a button the player could press: shown and taking clicks. Hidden panels may
+            // hold buttons of the same name.
+            std::vector<engine::Button*> shown;
+            for (engine::Button* button : buttons) {
+                if (button->isActiveAndEnabled() && button->IsInteractable()) {
+                    shown.push_back(button);
+                }
+            }
+            if (shown.size() > 1) {
+                std::string names;
+                for (const engine::Button* button : shown) {
+                    names += (names.empty() ? "" : ", ") + PathOf(button->object());
+                }
+                Fail(command, std::to_string(shown.size()) + " shown buttons are named \"" +
+                                  command.object + "\": " + names);
+            }
+            if (shown.empty()) {
                 if (++waited_ > kPatienceFrames) {
                     Fail(command, "button " + engine::Quoted(command.object) +
                                       " took no click within " + std::to_string(kPatienceFrames) +
@@ -374,7 +402,7 @@ bool MatchScriptPlayer::Step(const MatchCommand& command, std::vector<engine::In
                 }
                 return false;
             }
-            button->Click();
+            shown.front()->Click();
             return true;
         }
         case Kind::Ad:

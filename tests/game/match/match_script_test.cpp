@@ -300,6 +300,40 @@ INSTANTIATE_TEST_SUITE_P(
                                    std::to_string(MatchScriptPlayer::kPatienceFrames) + " frames"}),
     [](const testing::TestParamInfo<ShootFault>& param) { return std::string(param.param.name); });
 
+// Two result panels hold a button of the same name; only the shown one is clicked, and two shown
+// at once are named.
+TEST(MatchScriptPlayer, ClickTakesTheShownButtonOfItsName) {
+    engine::Statics::ResetAll();
+    engine::World world;
+    engine::SceneObject& fail = world.CreateObject("PanelFail");
+    engine::SceneObject& draw = world.CreateObject("PanelDraw");
+    int failClicks = 0;
+    int drawClicks = 0;
+    world.CreateObject("ReplayButton", &fail.transform())
+        .AddComponent<engine::Button>()
+        .onClick.AddListener([&] { ++failClicks; });
+    world.CreateObject("ReplayButton", &draw.transform())
+        .AddComponent<engine::Button>()
+        .onClick.AddListener([&] { ++drawClicks; });
+    fail.SetActive(false);
+
+    FakeAimer aimer;
+    MatchScriptPlayer player(MatchScript::Parse("click ReplayButton\nclick ReplayButton\n"), aimer);
+    Play(player, 1);
+    EXPECT_EQ(drawClicks, 1);
+    EXPECT_EQ(failClicks, 0);
+    fail.SetActive(true);
+    Play(player, 1);
+    ASSERT_TRUE(player.error());
+    EXPECT_EQ(player.error()->line(), 2);
+    EXPECT_NE(std::string(player.error()->what())
+                  .find("2 shown buttons are named \"ReplayButton\": PanelFail/ReplayButton, "
+                        "PanelDraw/ReplayButton"),
+              std::string::npos)
+        << player.error()->what();
+    EXPECT_EQ(failClicks + drawClicks, 1);
+}
+
 TEST(MatchScriptPlayer, ClickWaitsForTheButtonToTakeClicks) {
     engine::Statics::ResetAll();
     engine::World world;
