@@ -119,6 +119,25 @@ void Balloon::OnTriggerEnter(engine::Collider& other) {
 
 namespace match {
 
+bool IsOpenCell(const engine::SceneObject& object) {
+    if (const Umbrella* cell = object.GetComponent<Umbrella>()) {
+        return cell->isActiveAndEnabled() && !cell->isCheck;
+    }
+    const Balloon* balloon = object.GetComponent<Balloon>();
+    return balloon != nullptr && balloon->isActiveAndEnabled() && !balloon->isCheck;
+}
+
+int CellIndex(const engine::SceneObject& object) {
+    if (const Umbrella* cell = object.GetComponent<Umbrella>()) {
+        const int index = IndexOn(*cell, GameController::Ins.get());
+        return index >= 0 ? index : IndexOn(*cell, GameController2::Ins.get());
+    }
+    if (const Balloon* balloon = object.GetComponent<Balloon>()) {
+        return IndexOn(*balloon, GameController3::Ins.get());
+    }
+    return -1;
+}
+
 void RegisterCellTypes() {
     using engine::TypeRegistry;
     TypeRegistry::Register<Umbrella>("Umbrella")

@@ -52,6 +52,11 @@ namespace match {
 inline constexpr int kCross = +1;   // the opponent's mark, "X"
 inline constexpr int kNought = -1;  // the user's mark, "O"
 
+// Whether `object` is a cell that a fresh ball entering its volume would mark now.
+bool IsOpenCell(const engine::SceneObject& object);
+// The board index of a cell of the live referee, or -1.
+int CellIndex(const engine::SceneObject& object);
+
 void RegisterCellTypes();
 
 }  // namespace match

@@ -176,28 +176,25 @@ void KickShooter<Base, Traits>::OnMouseDown() {
 }
 
 template <class Base, class Traits>
-void KickShooter<Base, Traits>::OnMouseDrag() {
-    const engine::Vec3 pointer(engine::Input::mousePosition(), 0.0f);
-    if (!isShoot && !isKickBall) {
-        TrajectoryPreview* preview = Preview<Traits>();
-        engine::Rigidbody* body = rb.get();
-        if (preview == nullptr) {
-            ReportMissing(*this, Traits::kType, "the trajectory preview");
-        } else if (body == nullptr) {
-            ReportMissing(*this, Traits::kType, "rb");
-        } else {
-            preview->UpdateTrajectory((pointer - mousePressDownPos) * forceMultipler, *body,
-                                      this->transform().position());
-        }
+PreviewEnd KickShooter<Base, Traits>::ShowPreview(engine::Vec3 drag) {
+    const engine::Vec3 here = this->transform().position();
+    TrajectoryPreview* preview = Preview<Traits>();
+    engine::Rigidbody* body = rb.get();
+    if (preview == nullptr) {
+        ReportMissing(*this, Traits::kType, "the trajectory preview");
+    } else if (body == nullptr) {
+        ReportMissing(*this, Traits::kType, "rb");
+    } else {
+        return ShowLaunch(*preview, LaunchForce(Traits::kVariant, drag, forceMultipler), *body,
+                          here);
     }
-    if constexpr (Traits::kVariant == ShotVariant::Soccer) {
-        // After the preview, so that the first frame of the first drag draws with the old factor.
-        const float drag = pointer.y - mousePressDownPos.y;
-        if (drag > 150.0f) {
-            DrawTrajectory::v = 2.0f;
-        } else if (drag < 150.0f) {
-            DrawTrajectory::v = 3.5f;
-        }
+    return {here, -1};
+}
+
+template <class Base, class Traits>
+void KickShooter<Base, Traits>::OnMouseDrag() {
+    if (!isShoot && !isKickBall) {
+        ShowPreview(engine::Vec3(engine::Input::mousePosition(), 0.0f) - mousePressDownPos);
     }
 }
 
@@ -206,16 +203,20 @@ void KickShooter<Base, Traits>::OnMouseUp() {
     if (isKickBall) {
         return;
     }
-    if (TrajectoryPreview* preview = Preview<Traits>()) {
-        preview->HideLine();
-    } else {
-        ReportMissing(*this, Traits::kType, "the trajectory preview");
-    }
     const engine::Vec2 pointer = engine::Input::mousePosition();
     mouseReleasePos = engine::Vec3(pointer, 0.0f);
     const engine::Vec3 drag = mouseReleasePos - mousePressDownPos;
-    EmitRelease(pointer.x, pointer.y, drag.x, drag.y);
+    // The arc of the drag as released, for the event; then it goes.
+    const PreviewEnd end = ShowPreview(drag);
+    if (TrajectoryPreview* preview = Preview<Traits>()) {
+        preview->HideLine();
+    }
+    EmitRelease(pointer.x, pointer.y, drag.x, drag.y, end.cell, end.point);
     if (!CommitsKick(Traits::kVariant, drag.y)) {
+        // Nothing starts: the hint of the press goes with the arc.
+        if (ConvertCharacter* display = ConvertCharacter::Ins()) {
+            SetActive(display->lineBallSky, false, *display, "ConvertCharacter", "lineBallSky");
+        }
         return;
     }
     const bool user = IsUserTurn();

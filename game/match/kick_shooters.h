@@ -3,8 +3,9 @@
 // foot touches the ball, the drag launches it, the spawner is asked for the next ball and the
 // characters walk for the next turn.
 //
-// A ball goes Ready -> Committed (isKickBall) -> Launching (isKick) -> Flying (isShoot), or Locked
-// once the match is decided. A commit whose kick animation ends without the foot touching the
+// While the ball is dragged, the preview draws the launch that the drag would give, only for a drag
+// that would kick. A ball goes Ready -> Committed (isKickBall) -> Launching (isKick) -> Flying
+// (isShoot), or Locked once the match is decided. A commit whose kick animation ends without the foot touching the
 // ball is withdrawn: the ball is Ready again and takes a new drag.
 #pragma once
 
@@ -17,6 +18,7 @@
 #include "platform/core/routine.h"
 
 #include "game/frame/singleton.h"
+#include "game/match/draw_trajectory.h"
 #include "game/match/launch.h"
 
 namespace engine {
@@ -103,6 +105,8 @@ private:
     static engine::Routine WalkPlayerEnemy(engine::Ref<EnemyCharacter> character);
     void FootContact(bool userKicked);
     bool IsUserTurn() const;
+    // Draws the arc of `drag` (or hides it when the drag launches nothing); where it ends.
+    PreviewEnd ShowPreview(engine::Vec3 drag);
     bool MatchDecided() const;
     // The commit is withdrawn once the kick it started has played without a foot contact.
     void WatchKick();
@@ -152,6 +156,5 @@ public:
     void CheckHit();
 };
 
-// The soccer shooter: a plain component. While dragging it also sets the preview's depth factor
-// DrawTrajectory::v (2 above a vertical drag of 150 pixels, 3.5 below).
+// The soccer shooter: a plain component.
 class DragBallSoccer : public match::KickShooter<engine::Behaviour, match::SoccerTraits> {};

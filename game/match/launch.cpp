@@ -7,13 +7,14 @@ float CommitThreshold(ShotVariant variant) {
         case ShotVariant::Soccer:
             return 50.0f;
         case ShotVariant::Throw:
-            break;
+            // A drag that does not go up would throw the ball backwards, at the camera.
+            return 0.0f;
     }
-    return -1.0e30f;
+    return 0.0f;
 }
 
 bool CommitsKick(ShotVariant variant, float verticalDrag) {
-    return variant == ShotVariant::Throw || verticalDrag > CommitThreshold(variant);
+    return verticalDrag > CommitThreshold(variant);
 }
 
 std::optional<engine::Vec3> LaunchForce(ShotVariant variant, engine::Vec3 drag, float multiplier) {

@@ -8,8 +8,8 @@
 
 enum class ShotVariant { Football, Soccer, Throw };
 
-// A release commits a kick when its vertical drag (pixels, y up) is above this. Throws commit on
-// any release.
+// A release commits a kick or a throw when its vertical drag (pixels, y up) is above this. A throw
+// commits on any upward drag: one that does not go up would send the ball backwards.
 float CommitThreshold(ShotVariant variant);
 bool CommitsKick(ShotVariant variant, float verticalDrag);
 

@@ -66,9 +66,15 @@ void EmitPress(float x, float y, bool userTurn) {
                                {{"x", x}, {"y", y}, {"side", Side(userTurn)}});
 }
 
-void EmitRelease(float x, float y, float dx, float dy) {
-    Corvane::EventStream::Emit(Corvane::events::kRelease,
-                               {{"x", x}, {"y", y}, {"dx", dx}, {"dy", dy}});
+void EmitRelease(float x, float y, float dx, float dy, int previewCell, engine::Vec3 previewEnd) {
+    Corvane::EventStream::Emit(Corvane::events::kRelease, {{"x", x},
+                                                           {"y", y},
+                                                           {"dx", dx},
+                                                           {"dy", dy},
+                                                           {"preview_cell", previewCell},
+                                                           {"preview_x", previewEnd.x},
+                                                           {"preview_y", previewEnd.y},
+                                                           {"preview_z", previewEnd.z}});
 }
 
 void EmitKickCommitted(bool userTurn) {

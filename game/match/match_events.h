@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/core/math.h"
+
 namespace match {
 
 struct Judgement;
@@ -23,8 +25,10 @@ void EmitLevelReload(int level);
 // The shooters' entries; `userTurn` gives the side ("user" or "opponent").
 // "press": the pointer went down on a ball, at x, y (screen pixels).
 void EmitPress(float x, float y, bool userTurn);
-// "release": the pointer came up from a ball at x, y after a drag of dx, dy.
-void EmitRelease(float x, float y, float dx, float dy);
+// "release": the pointer came up from a ball at x, y after a drag of dx, dy; the preview of that
+// drag ends at `previewEnd` (the ball's centre, world space), in the cell `previewCell` (-1 for
+// none).
+void EmitRelease(float x, float y, float dx, float dy, int previewCell, engine::Vec3 previewEnd);
 // "kick_committed": a release started the side's kick; "kick_withdrawn": that kick ended without
 // its foot touching the ball, which takes a new drag.
 void EmitKickCommitted(bool userTurn);

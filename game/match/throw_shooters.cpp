@@ -8,6 +8,7 @@
 #include "platform/physics/physics.h"
 
 #include "game/match/anim_controllers.h"
+#include "game/match/cells.h"
 #include "game/match/draw_trajectory.h"
 #include "game/match/game_controller.h"
 #include "game/match/launch.h"
@@ -18,8 +19,9 @@
 
 namespace {
 
-void EmitRelease(engine::Vec3 release, engine::Vec3 press) {
-    match::EmitRelease(release.x, release.y, release.x - press.x, release.y - press.y);
+void EmitRelease(engine::Vec2 release, engine::Vec3 press, const match::PreviewEnd& end) {
+    match::EmitRelease(release.x, release.y, release.x - press.x, release.y - press.y, end.cell,
+                       end.point);
 }
 
 void EmitLaunch(engine::Vec3 force) {
@@ -90,6 +92,10 @@ void DragThrowBall::Update() {
 }
 
 void DragThrowBall::OnMouseDown() {
+    // A ball already thrown is out of play: it takes no press.
+    if (isThrow) {
+        return;
+    }
     const engine::Vec2 pointer = engine::Input::mousePressPosition();
     mousePressDownPos = engine::Vec3(pointer, 0.0f);
     const bool user = IsUserTurn();
@@ -104,33 +110,49 @@ void DragThrowBall::OnMouseDown() {
     match::EmitPress(pointer.x, pointer.y, user);
 }
 
-void DragThrowBall::OnMouseDrag() {
-    const engine::Vec3 pointer(engine::Input::mousePosition(), 0.0f);
-    if (!isShoot && !isKickBall) {
-        DrawTrajectoryG3* preview = Preview(*this, "DragThrowBall");
-        engine::Rigidbody* body = match::Required(rb, *this, "DragThrowBall", "rb");
-        if (preview != nullptr && body != nullptr) {
-            preview->UpdateTrajectory((pointer - mousePressDownPos) * forceMultipler, *body,
-                                      transform().position());
-        }
+match::PreviewEnd DragThrowBall::ShowPreview(engine::Vec3 drag) {
+    const engine::Vec3 here = transform().position();
+    DrawTrajectoryG3* preview = Preview(*this, "DragThrowBall");
+    engine::Rigidbody* body = match::Required(rb, *this, "DragThrowBall", "rb");
+    if (preview == nullptr || body == nullptr) {
+        return {here, -1};
     }
-    const float drag = pointer.y - mousePressDownPos.y;
-    if (drag > 110.0f) {
-        DrawTrajectoryG3::v = 3.0f;
-    } else if (drag < 110.0f) {
-        DrawTrajectoryG3::v = 5.0f;
+    // The push the throw will give: the user's with 3, the opponent's with the ball's multiplier.
+    const float factor = IsUserTurn() ? 3.0f : forceMultipler;
+    std::optional<engine::Vec3> force;
+    if (CommitsKick(ShotVariant::Throw, drag.y)) {
+        force = LaunchForce(ShotVariant::Throw, drag, factor);
+    }
+    return match::ShowLaunch(*preview, force, *body, here);
+}
+
+void DragThrowBall::OnMouseDrag() {
+    if (!isThrow && !isShoot && !isKickBall) {
+        ShowPreview(engine::Vec3(engine::Input::mousePosition(), 0.0f) - mousePressDownPos);
     }
 }
 
 void DragThrowBall::OnMouseUp() {
-    if (isKickBall) {
+    if (isKickBall || isThrow) {
         return;
     }
+    const engine::Vec2 pointer = engine::Input::mousePosition();
+    const engine::Vec3 drag = engine::Vec3(pointer, 0.0f) - mousePressDownPos;
+    const match::PreviewEnd end = ShowPreview(drag);
     if (DrawTrajectoryG3* preview = Preview(*this, "DragThrowBall")) {
         preview->HideLine();
     }
-    mouseReleasePos = engine::Vec3(engine::Input::mousePosition(), 0.0f);
-    EmitRelease(mouseReleasePos, mousePressDownPos);
+    EmitRelease(pointer, mousePressDownPos, end);
+    if (!CommitsKick(ShotVariant::Throw, drag.y)) {
+        // A drag that does not go forwards would throw the ball at the camera: it is taken back,
+        // as a kick's short drag is, and a throw already started keeps its own drag.
+        if (ConvertCharacterThrowBall* display = ConvertCharacterThrowBall::Ins()) {
+            match::SetActive(display->lineBallSky, false, *display, "ConvertCharacterThrowBall",
+                             "lineBallSky");
+        }
+        return;
+    }
+    mouseReleasePos = engine::Vec3(pointer, 0.0f);
     using Type = ThrowAnimationType;
     const bool user = IsUserTurn();
     if (user) {
@@ -154,6 +176,16 @@ void DragThrowBall::OnDestroy() {
 void DragThrowBall::OnTriggerEnter(engine::Collider& other) {
     if (other.CompareTag("FootRight")) {
         isKickBall = false;
+    }
+}
+
+void DragThrowBall::OnCollisionEnter(engine::Collision& collision) {
+    // A thrown ball that reaches the ground without marking a balloon has missed: it leaves the
+    // field a second later. A ball that marked one is removed by its balloon.
+    if (isThrow && collision.CompareTag("Field") && GetComponent<BallMark>() == nullptr &&
+        !removing_) {
+        removing_ = true;
+        object().world().Destroy(object(), kMissRemoval);
     }
 }
 
@@ -239,25 +271,30 @@ void ThrowBallMan::OnMouseDown() {
                      spawner == nullptr || match::IsUserTurn(spawner->listBall.size()));
 }
 
-void ThrowBallMan::OnMouseDrag() {
-    if (isShoot) {
-        return;
-    }
+match::PreviewEnd ThrowBallMan::ShowPreview(engine::Vec3 drag) {
     DrawTrajectoryG3* preview = Preview(*this, "ThrowBallMan");
     engine::Rigidbody* body = match::Required(rb, *this, "ThrowBallMan", "rb");
-    if (preview != nullptr && body != nullptr) {
-        const engine::Vec3 pointer(engine::Input::mousePosition(), 0.0f);
-        preview->UpdateTrajectory((pointer - mousePressDownPos) * 3.0f, *body,
-                                  transform().position());
+    if (preview == nullptr || body == nullptr) {
+        return {transform().position(), -1};
+    }
+    // Its push is the football variant's.
+    return match::ShowLaunch(*preview, LaunchForce(ShotVariant::Football, drag, 3.0f), *body,
+                             transform().position());
+}
+
+void ThrowBallMan::OnMouseDrag() {
+    if (!isShoot) {
+        ShowPreview(engine::Vec3(engine::Input::mousePosition(), 0.0f) - mousePressDownPos);
     }
 }
 
 void ThrowBallMan::OnMouseUp() {
+    mouseReleasePos = engine::Vec3(engine::Input::mousePosition(), 0.0f);
+    const match::PreviewEnd end = ShowPreview(mouseReleasePos - mousePressDownPos);
     if (DrawTrajectoryG3* preview = Preview(*this, "ThrowBallMan")) {
         preview->HideLine();
     }
-    mouseReleasePos = engine::Vec3(engine::Input::mousePosition(), 0.0f);
-    EmitRelease(mouseReleasePos, mousePressDownPos);
+    EmitRelease(engine::Vec2(mouseReleasePos), mousePressDownPos, end);
 }
 
 namespace match {

@@ -37,6 +37,11 @@ FOOT_SWEEP = 55.0
 FOOT_HEIGHT = BALL_RADIUS
 FOOT_TRIGGER_RADIUS = 0.16
 
+# How far to the right of the ball a kick level's camera stands (metres); it turns to the middle of
+# the way to the board. To the right, so that the user's character, who waits on the left, stays
+# clear of the board on the screen.
+KICK_CAMERA_SIDE = 0.6
+
 # Where the characters' bodies sit on their models; the poses move them about it.
 BODY_Y = 0.85
 
@@ -70,7 +75,7 @@ SOCCER = [
     dict(name="Soccer2", ball=(-0.5, 0.0), distance=10.0, bottom=0.8, pitch=0.9, cell=0.72,
          mass=5.5, wait_user=(-1.5, 0.8), wait_enemy=(0.5, 1.2),
          camera=(-0.5, 3.0, -6.5), pitch_down=13.0, fov=45.0, field="#388e3c", pane="#e0f0ff"),
-    dict(name="Soccer3", ball=(0.3, 0.0), distance=7.0, bottom=0.5, pitch=0.75, cell=0.6,
+    dict(name="Soccer3", ball=(0.3, 0.0), distance=7.0, bottom=0.6, pitch=0.75, cell=0.6,
          mass=4.5, wait_user=(-0.6, 0.4), wait_enemy=(1.3, 0.9),
          camera=(0.3, 2.6, -5.5), pitch_down=12.0, fov=45.0, field="#43a047", pane="#fff8e0"),
 ]
@@ -232,9 +237,23 @@ def add(a, b):
 # --------------------------------------------------------------------------------------------
 # Pieces shared by the variants.
 
+def camera_pose(layout):
+    """The camera's position and its pitch and yaw (degrees). A kick level's camera stands a little
+    to the side of the ball and turns back to the board: from straight behind, the ball's arc is
+    a vertical line whose shape cannot be read."""
+    x, y, z = layout["camera"]
+    side = layout.get("camera_side", 0.0)
+    if side == 0.0:
+        return (x, y, z), layout["pitch_down"], 0.0
+    look_x, look_z = layout["look_at"]
+    x += side
+    return (x, y, z), layout["pitch_down"], math.degrees(math.atan2(look_x - x, look_z - z))
+
+
 def add_camera(level, root, layout):
-    level.add("Main Camera", root, tag="MainCamera", position=layout["camera"],
-              rotation=(layout["pitch_down"], 0, 0),
+    position, pitch, yaw = camera_pose(layout)
+    level.add("Main Camera", root, tag="MainCamera", position=position,
+              rotation=(pitch, yaw, 0),
               components=[comp("Camera", fieldOfView=layout["fov"], backgroundColor="#87ceeb")])
 
 
@@ -411,12 +430,14 @@ def add_feedback(level, root, ball):
                                      stroke=[0, 0.45, 1.0], strokeSeconds=1.4)])
 
 
-def add_preview(level, root, type_name):
-    """The dotted arc the shooter draws while the ball is dragged."""
+def add_preview(level, root, type_name, share):
+    """The dotted arc the shooter draws while the ball is dragged. `share` is how much of the
+    flight back to the launch height it may cover, in per cent: enough to reach the board (throws
+    come down to the board from above) and the ground, where it ends."""
     preview = level.add("Trajectory", root, components=[
         comp("LineRenderer", width=0.05, color="white", dotted=True)])
-    level.append_component(preview, comp(type_name, _lineRenderer=preview, _lineSegmentCount=20,
-                                         _showPrecentage=50))
+    level.append_component(preview, comp(type_name, _lineRenderer=preview, _lineSegmentCount=30,
+                                         _showPrecentage=share))
 
 
 def add_emoji(level, parent, name, position, colour):
@@ -575,6 +596,12 @@ def add_spot(level, root, name, tag, position):
     return spot
 
 
+def kick_layout(layout):
+    """A kick layout with its camera placed to the side of the ball."""
+    return dict(layout, camera_side=KICK_CAMERA_SIDE,
+                look_at=(layout["ball"][0], layout["ball"][1] + layout["distance"] / 2))
+
+
 def kick_level(layout, football):
     variant = "football" if football else "soccer"
     level = Level(layout["name"])
@@ -679,7 +706,7 @@ def kick_level(layout, football):
     # The hint shown when the user presses on the ball, the turn display and the panels.
     level.add("LineBallSky", root, active=False, position=(bx, 0.02, bz + 1.2),
               scale=(0.06, 0.02, 2.0), components=[mesh("Box", "yellow")])
-    add_preview(level, root, "DrawTrajectoryG2" if football else "DrawTrajectory")
+    add_preview(level, root, "DrawTrajectoryG2" if football else "DrawTrajectory", 150)
     img_player, img_enemy = add_panels(level, root, enemy_colour=TURN_YELLOW)
     add_feedback(level, root, (bx, BALL_RADIUS, bz))
     level.add("TurnDisplay", root, components=[
@@ -769,7 +796,7 @@ def throw_level(layout):
         isWinLose=False)])
     level.add("LineBallSky", user, active=False, position=add(hold, (0, 0.6, 0.8)),
               rotation=(-35, 0, 0), scale=(0.05, 0.05, 1.4), components=[mesh("Box", "yellow")])
-    add_preview(level, root, "DrawTrajectoryG3")
+    add_preview(level, root, "DrawTrajectoryG3", 300)
     img_player, img_enemy = add_panels(level, root)
     add_feedback(level, root, add(add(user_pos, hold), HOLD_OFFSET))
     level.add("TurnDisplay", root, components=[
@@ -1038,9 +1065,12 @@ def write_json(path, data):
 
 def screen_point(layout, world):
     """Where a world point lands on the 1080x1920 reference screen of the level's camera."""
-    cx, cy, cz = layout["camera"]
-    p = math.radians(layout["pitch_down"])
+    (cx, cy, cz), pitch, yaw = camera_pose(layout)
+    p = math.radians(pitch)
     x, y, z = world[0] - cx, world[1] - cy, world[2] - cz
+    # Undo the camera's yaw (about y, outermost), then its pitch.
+    w = math.radians(yaw)
+    x, z = x * math.cos(w) - z * math.sin(w), x * math.sin(w) + z * math.cos(w)
     # Undo the camera's pitch (a rotation about x by +p tilts the view down).
     yc = y * math.cos(p) + z * math.sin(p)
     zc = -y * math.sin(p) + z * math.cos(p)
@@ -1051,6 +1081,10 @@ def screen_point(layout, world):
 def check_layout(layout, info, report):
     problems = []
     board = info["board"]
+    # A ball rolling on the ground must pass under the bottom row: the preview ends where a ball
+    # first lands, so only a ball in flight may mark a cell.
+    if layout["bottom"] - layout["cell"] / 2 < 2 * BALL_RADIUS + 0.05:
+        problems.append("%s: a ball rolling on the ground reaches the bottom row" % layout["name"])
     for side, start in info["starts"].items():
         screen = screen_point(layout, start)
         rows = []
@@ -1086,9 +1120,9 @@ def main():
 
     problems = []
     built = {}
-    for layout in FOOTBALL:
+    for layout in map(kick_layout, FOOTBALL):
         built[layout["name"]] = (layout,) + kick_level(layout, True)
-    for layout in SOCCER:
+    for layout in map(kick_layout, SOCCER):
         built[layout["name"]] = (layout,) + kick_level(layout, False)
     for layout in THROW:
         built[layout["name"]] = (layout,) + throw_level(layout)

@@ -154,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A hand that presses, drags in bursts, lets go and presses R.
         Replay{"HandOnFootball",
                {"--level", "1", "--seed", "3"},
-               "wait 30\npress 540 503\nmove 560 700\nwait 3\nmove 580 1100\nrelease\n"
-               "wait 400\ndrag 540 503 500 1150 4\nwait 200\nkey R\nwait 90\n"},
+               "wait 30\npress 461 507\nmove 481 704\nwait 3\nmove 501 1104\nrelease\n"
+               "wait 400\ndrag 461 507 421 1154 4\nwait 200\nkey R\nwait 90\n"},
         Replay{"AgainstTheComputer",
                {"--level", "3", "--seed", "9", "--opponent", "normal"},
                "shoot 4\nshoot 0\nwait 300\n"}),

@@ -92,9 +92,9 @@ TEST_P(ExampleScript, EndsInAWinWithTheSameStreamEveryTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ExampleScript,
-                         ::testing::Values(Example{"football-win.txt", "1", "3e61a82b20d2f1f6"},
-                                           Example{"soccer-win.txt", "2", "92a1185679029245"},
-                                           Example{"throw-win.txt", "3", "3b9d5cb58305ba02"}),
+                         ::testing::Values(Example{"football-win.txt", "1", "fc65b321075e62c5"},
+                                           Example{"soccer-win.txt", "2", "4ab57db4990486a8"},
+                                           Example{"throw-win.txt", "3", "e2d1894759ee468e"}),
                          [](const ::testing::TestParamInfo<Example>& param) {
                              std::string name = param.param.file;
                              return name.substr(0, name.find('-'));

@@ -1,5 +1,6 @@
 // The aim solver on the shipped levels: for every level and both sides, the solver's shot, played
-// as a script through the pointer, marks each of the nine cells.
+// as a script through the pointer, marks each of the nine cells, and the release's preview ended
+// in the cell the ball marks.
 #include "game/match/aim_solver.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "game/match/game_controller.h"
 
 #include "tests/game/match/match_world.h"
+#include "tests/game/match/shot_log.h"
 
 namespace match_test {
 namespace {
@@ -54,6 +56,7 @@ TEST(AimSolver, EveryCellOfEveryLevelForBothSides) {
             engine::SceneObject& level = w.Load(name);
             engine::UseCameraRayPicking(w.input, engine::PickTriggers::PassThrough);
             AimSolver solver;
+            ShotLog log;
             std::string text;
             std::vector<int> expected(9, 0);
             for (std::size_t i = 0; i < draw.user.size(); ++i) {
@@ -75,6 +78,10 @@ TEST(AimSolver, EveryCellOfEveryLevelForBothSides) {
             ASSERT_TRUE(play.finished()) << "the script did not end";
             ASSERT_FALSE(play.error()) << play.error()->what();
             EXPECT_EQ(Signs(level), expected);
+            ASSERT_EQ(log.shots.size(), 9u);
+            for (const LoggedShot& shot : log.shots) {
+                EXPECT_EQ(shot.previewCell, shot.markedCell) << shot.dx << ", " << shot.dy;
+            }
         }
     }
 }

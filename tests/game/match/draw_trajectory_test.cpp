@@ -1,6 +1,6 @@
 #include "game/match/draw_trajectory.h"
 
-#include <functional>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,58 +12,46 @@
 #include "platform/physics/physics.h"
 #include "platform/render/line_renderer.h"
 
+#include "game/match/cells.h"
+#include "game/match/game_controller.h"
+
 namespace {
 
-// The three previews behind one face, so that one table covers them.
-struct PreviewKind {
-    const char* name;
-    std::function<TrajectoryPreview&(engine::SceneObject&)> add;
-    // The depth factor the arc uses (set before drawing where the class has one).
-    std::function<void(float)> setDepth;
-    float depth;  // what the class multiplies the vertical speed by in depth
-    bool readsPhysicsGravity;
+// Lets its still body go with one launch force on its first fixed step, and notes where the body
+// is at every step.
+class LaunchRecorder : public engine::Behaviour {
+public:
+    engine::Vec3 force{0.0f};
+    std::vector<engine::Vec3> positions;  // after 0, 1, 2, ... steps
+
+    void FixedUpdate() override {
+        engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
+        positions.push_back(transform().position());
+        if (positions.size() == 1) {
+            body->SetIsKinematic(false);
+            body->AddForce(force);
+        }
+    }
 };
 
-const std::vector<PreviewKind>& Kinds() {
-    static const std::vector<PreviewKind> kinds = {
-        {"DrawTrajectoryG2",
-         [](engine::SceneObject& o) -> TrajectoryPreview& {
-             return o.AddComponent<DrawTrajectoryG2>();
-         },
-         [](float) {}, 1.0f, true},
-        {"DrawTrajectory",
-         [](engine::SceneObject& o) -> TrajectoryPreview& {
-             return o.AddComponent<DrawTrajectory>();
-         },
-         [](float v) { DrawTrajectory::v = v; }, 3.5f, false},
-        {"DrawTrajectoryG3",
-         [](engine::SceneObject& o) -> TrajectoryPreview& {
-             return o.AddComponent<DrawTrajectoryG3>();
-         },
-         [](float v) { DrawTrajectoryG3::v = v; }, 5.0f, false},
-    };
-    return kinds;
-}
-
-void PrintTo(const PreviewKind& kind, std::ostream* out) {
-    *out << kind.name;
-}
-
-class PreviewTest : public testing::TestWithParam<PreviewKind> {
+class PreviewTest : public testing::Test {
 protected:
+    static constexpr float kRadius = 0.1f;
+
     void SetUp() override {
         engine::Statics::ResetAll();
         world_.AddSystem<engine::PhysicsWorld>(engine::physics::MakeBulletBackend());
-        // Gravity unlike the constant the soccer and throw previews assume, so that it shows.
-        engine::Physics::SetGravity({0, -9.0f, 0});
+        // Not the usual gravity, so that the arc shows it takes the physics world's.
+        engine::Physics::SetGravity({0, -10.0f, 0});
         ball_ = &world_.CreateObject("Ball");
         body_ = &ball_->AddComponent<engine::Rigidbody>();
         body_->SetMass(2.0f);
+        ball_->AddComponent<engine::SphereCollider>().SetRadius(kRadius);
+        body_->SetIsKinematic(true);  // still until a test launches it
         engine::SceneObject& holder = world_.CreateObject("Preview");
         line_ = &holder.AddComponent<engine::LineRenderer>();
-        preview_ = &GetParam().add(holder);
+        preview_ = &holder.AddComponent<DrawTrajectoryG2>();
         preview_->_lineRenderer = engine::Ref<engine::LineRenderer>(line_);
-        GetParam().setDepth(GetParam().depth);
     }
 
     // Settings take effect before the first frame.
@@ -74,13 +62,13 @@ protected:
         world_.RunFrame();
     }
 
-    // The arc's point i in closed form.
-    engine::Vec3 Expected(engine::Vec3 start, engine::Vec3 force, int segments, int i) const {
-        const float g = GetParam().readsPhysicsGravity ? -9.0f : -11.8f;
-        const float vx = force.x / 2.0f * 0.02f;
-        const float vy = force.y / 2.0f * 0.02f;
-        const float t = 2.0f * vy / g / static_cast<float>(segments) * static_cast<float>(i);
-        return start - engine::Vec3(vx * t, vy * t - 0.5f * g * t * t, GetParam().depth * vy * t);
+    engine::SceneObject& Box(const char* name, engine::Vec3 at, engine::Vec3 size, bool trigger) {
+        engine::SceneObject& box = world_.CreateObject(name);
+        box.transform().SetPosition(at);
+        auto& collider = box.AddComponent<engine::BoxCollider>();
+        collider.SetSize(size);
+        collider.SetIsTrigger(trigger);
+        return box;
     }
 
     engine::World world_;
@@ -90,42 +78,65 @@ protected:
     TrajectoryPreview* preview_ = nullptr;
 };
 
-TEST_P(PreviewTest, DrawsTheClosedFormArcForTheShareOfTheFlight) {
-    Configure(20, 50);
-    EXPECT_EQ(preview_->_linePointCount, 10);
-    const engine::Vec3 start(0.5f, 0.2f, -1.0f);
-    const engine::Vec3 force(60.0f, 900.0f, 0.0f);
+// The arc is the flight the physics world gives the ball, not a smooth flight that it would miss
+// by centimetres: with the points two steps apart, each is where the launched ball really is.
+TEST_F(PreviewTest, FollowsTheFlightAsThePhysicsWorldStepsIt) {
+    Configure(30, 100);
+    EXPECT_EQ(preview_->_linePointCount, 30);
+    const engine::Vec3 start(0.5f, 1.0f, -1.0f);
+    ball_->transform().SetPosition(start);
+    // Back at the launch height after 1.2 s (6.1 m/s up, less half a step of gravity): a point
+    // every 0.04 s, two steps.
+    const engine::Vec3 force(40.0f, 610.0f, 500.0f);
     preview_->UpdateTrajectory(force, *body_, start);
-    ASSERT_EQ(line_->positionCount(), 10);
-    for (int i = 0; i < 10; ++i) {
-        const engine::Vec3 expected = Expected(start, force, 20, i);
-        EXPECT_NEAR(line_->GetPosition(i).x, expected.x, 1e-4) << i;
-        EXPECT_NEAR(line_->GetPosition(i).y, expected.y, 1e-4) << i;
-        EXPECT_NEAR(line_->GetPosition(i).z, expected.z, 1e-4) << i;
+    ASSERT_EQ(line_->positionCount(), 30);
+    EXPECT_EQ(preview_->endCell(), -1);
+
+    auto& recorder = ball_->AddComponent<LaunchRecorder>();
+    recorder.force = force;
+    world_.RunFrames(80);
+    ASSERT_GT(recorder.positions.size(), 58u);
+    for (int i = 0; i < 30; ++i) {
+        const engine::Vec3 real = recorder.positions[static_cast<std::size_t>(2 * i)];
+        EXPECT_NEAR(glm::length(line_->GetPosition(i) - real), 0.0f, 1e-3f) << "point " << i;
     }
-    // An upward drag goes forwards, rises, and is drawn to just before the top.
-    EXPECT_GT(line_->GetPosition(9).z, start.z);
-    EXPECT_GT(line_->GetPosition(9).y, line_->GetPosition(8).y);
+    EXPECT_NEAR(glm::length(preview_->endPoint() - recorder.positions[58]), 0.0f, 1e-3f);
 
     preview_->HideLine();
     EXPECT_EQ(line_->positionCount(), 0);
 }
 
-TEST_P(PreviewTest, EndsExactlyWhereAColliderCrossesThePath) {
-    engine::SceneObject& wall = world_.CreateObject("Wall");
-    wall.transform().SetPosition({0, 0, 1.0f});
-    wall.AddComponent<engine::BoxCollider>().SetSize({20, 20, 0.1f});
+// The ball's sphere is swept along its path: the arc ends at the ball's centre where the ball
+// first meets a solid or a cell it would mark, and goes on through volumes that do not stop it.
+TEST_F(PreviewTest, EndsWhereTheBallMeetsASolidOrACellItWouldMark) {
+    // Along +z from the origin at 6 m/s with no gravity to speak of.
+    engine::Physics::SetGravity({0, -0.001f, 0});
     Configure(30, 100);
-    EXPECT_EQ(preview_->_linePointCount, 30);
-    preview_->UpdateTrajectory({0, 900, 0}, *body_, {0, 0, 0});
-    ASSERT_GE(line_->positionCount(), 2);
-    ASSERT_LT(line_->positionCount(), 30);
-    const engine::Vec3 last = line_->GetPosition(line_->positionCount() - 1);
-    EXPECT_NEAR(last.z, 0.95f, 1e-3);  // the wall's near face
-    EXPECT_LT(line_->GetPosition(line_->positionCount() - 2).z, 0.95f);
+    const engine::Vec3 force(0.0f, 2.0f, 600.0f);
+    Box("Removal", {0, 0, 0.5f}, {4, 4, 0.1f}, true);
+    engine::SceneObject& marked = Box("Marked", {0, 0, 1.0f}, {4, 4, 0.1f}, true);
+    marked.AddComponent<Umbrella>().isCheck = true;
+    // Above the centre line by less than the ball's radius: a ray would pass under it.
+    engine::SceneObject& open = Box("Open", {0, 0.55f, 1.5f}, {1, 1, 0.1f}, true);
+    Umbrella& cell = open.AddComponent<Umbrella>();
+    Box("Wall", {0, 0, 2.0f}, {4, 4, 0.1f}, false);
+    GameController& referee = world_.CreateObject("Referee").AddComponent<GameController>();
+    referee.listUmbrellas = {engine::Ref<Umbrella>(marked.GetComponent<Umbrella>()),
+                             engine::Ref<Umbrella>(&cell)};
+
+    preview_->UpdateTrajectory(force, *body_, {0, 0, 0});
+    EXPECT_EQ(preview_->endCell(), 1);
+    // The sphere meets the lower front edge, 0.05 above its centre.
+    EXPECT_NEAR(preview_->endPoint().z, 1.45f - std::sqrt(0.01f - 0.0025f), 5e-3f);
+    EXPECT_EQ(line_->GetPosition(line_->positionCount() - 1), preview_->endPoint());
+
+    cell.isCheck = true;  // marked: the ball flies on to the wall
+    preview_->UpdateTrajectory(force, *body_, {0, 0, 0});
+    EXPECT_EQ(preview_->endCell(), -1);
+    EXPECT_NEAR(preview_->endPoint().z, 1.95f - kRadius, 2e-3f);
 }
 
-TEST_P(PreviewTest, DegenerateSettingsAndForces) {
+TEST_F(PreviewTest, NothingToDrawAndDragsThatLaunchNothing) {
     // 3 segments at 10 per cent leave no point to draw past the start.
     Configure(3, 10);
     EXPECT_EQ(preview_->_linePointCount, 0);
@@ -133,48 +144,25 @@ TEST_P(PreviewTest, DegenerateSettingsAndForces) {
     ASSERT_EQ(line_->positionCount(), 1);
     EXPECT_EQ(line_->GetPosition(0), engine::Vec3(1, 2, 3));
 
-    // No vertical force: no flight, every point at the start and no ray of zero length hits.
-    preview_->_lineSegmentCount = 20;
+    // A drag that launches nothing hides the arc and ends it at the ball.
     preview_->_linePointCount = 10;
-    preview_->UpdateTrajectory({300, 0, 0}, *body_, {1, 2, 3});
-    ASSERT_EQ(line_->positionCount(), 10);
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(line_->GetPosition(i), engine::Vec3(1, 2, 3));
-    }
-
-    // A downward drag still rises and goes forwards, with the sideways part mirrored.
-    preview_->UpdateTrajectory({60, -900, 0}, *body_, {0, 0, 0});
-    ASSERT_EQ(line_->positionCount(), 10);
-    const engine::Vec3 p = line_->GetPosition(5);
-    EXPECT_GT(p.y, 0.0f);
-    EXPECT_GT(p.z, 0.0f);
-    EXPECT_LT(p.x, 0.0f);  // an upward drag of the same sideways force goes to +x
+    preview_->UpdateTrajectory({10, 900, 0}, *body_, {1, 2, 3});
+    EXPECT_GT(line_->positionCount(), 1);
+    const match::PreviewEnd end = match::ShowLaunch(*preview_, std::nullopt, *body_, {4, 5, 6});
+    EXPECT_EQ(line_->positionCount(), 0);
+    EXPECT_EQ(end.point, engine::Vec3(4, 5, 6));
+    EXPECT_EQ(end.cell, -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Previews, PreviewTest, testing::ValuesIn(Kinds()),
-                         [](const testing::TestParamInfo<PreviewKind>& param) {
-                             return std::string(param.param.name);
-                         });
-
-TEST(Preview, DepthFactorZeroDrawsNoDepthAndTheNewestPreviewIsIns) {
+TEST(Preview, TheNewestPreviewOfEachClassIsIns) {
     engine::Statics::ResetAll();
     engine::World world;
-    world.AddSystem<engine::PhysicsWorld>(engine::physics::MakeBulletBackend());
-    engine::Rigidbody& body = world.CreateObject("Ball").AddComponent<engine::Rigidbody>();
-    engine::SceneObject& first = world.CreateObject("First");
-    first.AddComponent<DrawTrajectory>();
-    engine::SceneObject& second = world.CreateObject("Second");
-    engine::LineRenderer& line = second.AddComponent<engine::LineRenderer>();
-    DrawTrajectory& preview = second.AddComponent<DrawTrajectory>();
-    preview._lineRenderer = engine::Ref<engine::LineRenderer>(&line);
-    EXPECT_EQ(DrawTrajectory::Ins.get(), &preview);
-    world.RunFrame();
-
-    ASSERT_EQ(DrawTrajectory::v, 0.0f);  // never written since start-up
-    preview.UpdateTrajectory({0, 600, 0}, body, {0, 0, 0});
-    for (const engine::Vec3& p : line.positions()) {
-        EXPECT_EQ(p.z, 0.0f);
-    }
+    world.CreateObject("First").AddComponent<DrawTrajectory>();
+    DrawTrajectory& soccer = world.CreateObject("Second").AddComponent<DrawTrajectory>();
+    DrawTrajectoryG3& thrown = world.CreateObject("Third").AddComponent<DrawTrajectoryG3>();
+    EXPECT_EQ(DrawTrajectory::Ins.get(), &soccer);
+    EXPECT_EQ(DrawTrajectoryG3::Ins.get(), &thrown);
+    EXPECT_EQ(DrawTrajectoryG2::Ins.get(), nullptr);
 }
 
 }  // namespace

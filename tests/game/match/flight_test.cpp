@@ -49,7 +49,9 @@ TEST(LaunchCommit, ThresholdsAreExclusive) {
     EXPECT_TRUE(CommitsKick(ShotVariant::Football, 150.5f));
     EXPECT_FALSE(CommitsKick(ShotVariant::Soccer, 50));
     EXPECT_TRUE(CommitsKick(ShotVariant::Soccer, 51));
-    EXPECT_TRUE(CommitsKick(ShotVariant::Throw, -400));
+    EXPECT_FALSE(CommitsKick(ShotVariant::Throw, -400));
+    EXPECT_FALSE(CommitsKick(ShotVariant::Throw, 0));
+    EXPECT_TRUE(CommitsKick(ShotVariant::Throw, 1));
 }
 
 struct AimCase {

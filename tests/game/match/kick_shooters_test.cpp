@@ -223,20 +223,30 @@ INSTANTIATE_TEST_SUITE_P(Variants, KickShooterTest, testing::ValuesIn(Variants()
                              return std::string(param.param.name);
                          });
 
-// The soccer shooter sets the preview's depth factor from the drag, after the preview is drawn.
-TEST(DragBallSoccer, SetsThePreviewDepthFactorByTheDrag) {
-    ShotRig rig("KickRig", Variants()[1].names);
-    rig.Frames(3);
-    const struct {
-        float drag;
-        float v;
-    } steps[] = {{200, 2.0f}, {150, 2.0f}, {100, 3.5f}, {150, 3.5f}, {151, 2.0f}};
-    rig.Press({500, 500});
-    for (const auto& step : steps) {
-        rig.input->Inject(engine::InputEvent::Move({500, 500 + step.drag}));
-        rig.Frames(1);
-        EXPECT_EQ(DrawTrajectory::v, step.v) << step.drag;
-    }
+// The arc shows only while the drag would kick, and it is the launch the kick will give: where it
+// ends is where that force sends the ball. A release that kicks nothing takes the press's hint
+// away with the arc.
+TEST_P(KickShooterTest, ThePreviewShowsOnlyAKickAndItsOwnLaunch) {
+    const float threshold = GetParam().threshold;
+    engine::SceneObject& hint = rig_->root->transform().Find("Display/Line")->object();
+    rig_->Press({500, 500});
+    EXPECT_TRUE(hint.activeSelf());
+    rig_->input->Inject(engine::InputEvent::Move({500, 500 + threshold}));
+    rig_->Frames(1);
+    EXPECT_EQ(Line().positionCount(), 0) << "a drag that kicks nothing draws nothing";
+    rig_->input->Inject(engine::InputEvent::Move({530, 800}));
+    rig_->Frames(1);
+    ASSERT_GT(Line().positionCount(), 1);
+    TrajectoryPreview& preview = *rig_->Find("Preview").GetComponent<TrajectoryPreview>();
+    // The same arc straight from the launch force of that drag.
+    const engine::Vec3 end = preview.endPoint();
+    preview.UpdateTrajectory(*LaunchForce(GetParam().variant, {30, 300, 0}, 3.0f),
+                             rig_->BallPart<engine::Rigidbody>(),
+                             rig_->Ball()->transform().position());
+    EXPECT_EQ(preview.endPoint(), end);
+    rig_->Release({500, 500 + threshold});
+    EXPECT_FALSE(hint.activeSelf());
+    EXPECT_EQ(Line().positionCount(), 0);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ protected:
     engine::Vec3 Stand(const char* name) {
         return rig_.Find(name).transform().position() + DragThrowBall::kHoldOffset;
     }
+    // The hint shown on a press in the user's turn (lineBallSky).
+    engine::SceneObject& Hint() { return rig_.root->transform().Find("Display/Line")->object(); }
     engine::Animator& Animator(const char* name) {
         return *rig_.Find(name).GetComponent<engine::Animator>();
     }
@@ -101,18 +103,48 @@ TEST_F(DragThrowBallTest, ADecidedMatchIgnoresDragsAndReleases) {
     EXPECT_FALSE(Animator("Armature.002").GetBool("IsBallSky"));
 }
 
-TEST_F(DragThrowBallTest, SetsThePreviewDepthFactorByTheDrag) {
-    const struct {
-        float drag;
-        float v;
-    } steps[] = {{200, 3.0f}, {110, 3.0f}, {80, 5.0f}, {110, 5.0f}, {111, 3.0f}};
+// A drag that does not go up would throw the ball at the camera: it draws nothing and its release
+// is taken back, hint and all, without touching a throw already started.
+TEST_F(DragThrowBallTest, ABackwardDragIsTakenBack) {
+    engine::LineRenderer& line = *rig_.Find("Preview").GetComponent<engine::LineRenderer>();
+    engine::SceneObject& hint = Hint();
     rig_.Press({500, 500});
-    for (const auto& step : steps) {
-        rig_.input->Inject(engine::InputEvent::Move({500, 500 + step.drag}));
-        rig_.Frames(1);
-        EXPECT_EQ(DrawTrajectoryG3::v, step.v) << step.drag;
-    }
-    EXPECT_GT(rig_.Find("Preview").GetComponent<engine::LineRenderer>()->positionCount(), 1);
+    EXPECT_TRUE(hint.activeSelf());
+    rig_.input->Inject(engine::InputEvent::Move({520, 300}));
+    rig_.Frames(1);
+    EXPECT_EQ(line.positionCount(), 0);
+    rig_.Release({520, 300});
+    EXPECT_FALSE(hint.activeSelf()) << "a release that starts nothing takes the hint away";
+    EXPECT_FALSE(Animator("Armature.002").GetBool("IsBallSky"));
+    EXPECT_EQ(Shooter().mouseReleasePos, engine::Vec3(0, 0, 0));
+
+    rig_.Press({500, 500});
+    rig_.input->Inject(engine::InputEvent::Move({500, 700}));
+    rig_.Frames(1);
+    EXPECT_GT(line.positionCount(), 1) << "an upward drag draws its arc";
+    rig_.Release({500, 700});
+    EXPECT_TRUE(Animator("Armature.002").GetBool("IsBallSky"));
+    rig_.Drag({500, 500}, {500, 500});
+    EXPECT_EQ(Shooter().mouseReleasePos, engine::Vec3(500, 700, 0)) << "the started throw's drag";
+}
+
+// Once thrown, a ball is out of play: it takes no press, and one that misses every balloon is
+// removed a second after it lands.
+TEST_F(DragThrowBallTest, AThrownBallTakesNoPressAndLeavesTheFieldAfterAMiss) {
+    rig_.Drag({500, 500}, {500, 600});
+    CharacterThrowBall::Ins()->isSkyBall = true;
+    rig_.Frames(2);
+    CharacterThrowBall::Ins()->isSkyBall = false;
+    engine::Ref<engine::SceneObject> thrown(*rig_.Ball());
+    ASSERT_TRUE(Shooter().isThrow);
+    Hint().SetActive(false);
+    rig_.Drag({500, 500}, {400, 900});
+    EXPECT_EQ(Shooter().mouseReleasePos, engine::Vec3(500, 600, 0));
+    EXPECT_FALSE(Hint().activeSelf()) << "no press was taken";
+    rig_.Seconds(1.2f);  // down on the ground by now
+    EXPECT_TRUE(thrown) << "removed a second after it lands, not at once";
+    rig_.Seconds(1.5f);
+    EXPECT_FALSE(thrown);
 }
 
 }  // namespace
