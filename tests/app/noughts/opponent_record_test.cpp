@@ -28,10 +28,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(scratch_); }
 
-    // Each run gets a data folder of its own, so that the second starts as the first did.
-    testing_support::ProgramResult Run(std::vector<std::string> args) {
+    // Each run gets a data folder of its own, so that the second starts as the first did;
+    // `settings` is the text of its settings store, if any.
+    testing_support::ProgramResult Run(std::vector<std::string> args,
+                                       const std::string& settings = {}) {
         const fs::path data = scratch_ / ("data" + std::to_string(runs_++));
         fs::create_directories(data);
+        if (!settings.empty()) {
+            std::ofstream(data / "settings.json") << settings;
+        }
         args.insert(args.begin(), {"--headless", "--data-dir", data.string()});
         return testing_support::RunProgram(NOUGHTS_PROGRAM, args, scratch_);
     }
@@ -79,6 +84,28 @@ TEST_F(NoughtsSession, TheOpponentShootsItsTurnsAndTheScriptOnlyTheUsers) {
         }
     }
     EXPECT_GE(moves, 2) << result.out;
+}
+
+// The player's choice in the settings store holds when no flag is given; a value out of range is
+// a warning, and the user shoots every turn as ever.
+TEST_F(NoughtsSession, TheStoredChoiceHoldsWithoutTheFlag) {
+    const fs::path user = Write("user.txt", "shoot 4\nwait 400\n");
+    const auto stored =
+        Run({"--level", "2", "--script", user.string(), "--events"}, R"({"Opponent": 2})");
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    EXPECT_NE(stored.out.find("\"event\":\"opponent_move\""), std::string::npos) << stored.out;
+    EXPECT_NE(stored.out.find("\"skill\":\"normal\""), std::string::npos);
+
+    const auto flag =
+        Run({"--level", "2", "--opponent", "off", "--script", user.string(), "--events"},
+            R"({"Opponent": 2})");
+    EXPECT_EQ(flag.out.find("opponent_move"), std::string::npos) << flag.out;
+
+    const auto bad =
+        Run({"--level", "2", "--script", user.string(), "--events"}, R"({"Opponent": 9})");
+    ASSERT_EQ(bad.status, 0) << bad.err;
+    EXPECT_EQ(bad.out.find("opponent_move"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.err.find("'Opponent' is 9"), std::string::npos) << bad.err;
 }
 
 TEST_F(NoughtsSession, AnUnknownSkillIsABadFlag) {
