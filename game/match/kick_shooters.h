@@ -5,8 +5,8 @@
 //
 // While the ball is dragged, the preview draws the launch that the drag would give, only for a drag
 // that would kick. A ball goes Ready -> Committed (isKickBall) -> Launching (isKick) -> Flying
-// (isShoot), or Locked once the match is decided. A commit whose kick animation ends without the foot touching the
-// ball is withdrawn: the ball is Ready again and takes a new drag.
+// (isShoot), or Locked once the match is decided. A commit whose kick animation ends without the
+// foot touching the ball is withdrawn: the ball is Ready again and takes a new drag.
 #pragma once
 
 #include <string>

@@ -80,10 +80,10 @@ struct RayHit {
 //   closed-form flight prediction matches the simulation exactly.
 // - Kinematic bodies are moved only by SetBodyPose and are never pushed.
 // - Contacts() after Step() lists each touching pair once, HandleIndex(a) < HandleIndex(b), with
-//   the earliest time it was seen to touch in the step: pairs that overlapped when the step began, and pairs that a dynamic body's collider swept through
-//   during the step even if it left again (a fast ball through a thin trigger). Pairs of two solid
-//   colliders without a dynamic body, pairs without any body, and pairs within one body are never
-//   listed.
+//   the earliest time it was seen to touch in the step: pairs that overlapped when the step began,
+//   and pairs that a dynamic body's collider swept through during the step even if it left again (a
+//   fast ball through a thin trigger). Pairs of two solid colliders without a dynamic body, pairs
+//   without any body, and pairs within one body are never listed.
 // - Raycast ignores a collider that contains the ray's origin; SphereCast ignores a collider that
 //   the sphere already touches where it starts.
 class Backend {

@@ -337,13 +337,13 @@ public:
             }
         }
         // Each pair once, with its earliest touch.
-        std::stable_sort(
-            contacts_.begin(), contacts_.end(), [](const Contact& x, const Contact& y) {
-                if (x.a != y.a) {
-                    return HandleBefore(x.a, y.a);
-                }
-                return x.b != y.b ? HandleBefore(x.b, y.b) : x.time < y.time;
-            });
+        std::stable_sort(contacts_.begin(), contacts_.end(),
+                         [](const Contact& x, const Contact& y) {
+                             if (x.a != y.a) {
+                                 return HandleBefore(x.a, y.a);
+                             }
+                             return x.b != y.b ? HandleBefore(x.b, y.b) : x.time < y.time;
+                         });
         contacts_.erase(std::unique(contacts_.begin(), contacts_.end(),
                                     [](const Contact& x, const Contact& y) {
                                         return x.a == y.a && x.b == y.b;
@@ -482,7 +482,8 @@ private:
             const int count = body.compound->getNumChildShapes();
             for (int i = 0; i < count; ++i) {
                 btVector3 part;
-                body.compound->getChildShape(i)->calculateLocalInertia(body.mass / static_cast<float>(count), part);
+                body.compound->getChildShape(i)->calculateLocalInertia(
+                    body.mass / static_cast<float>(count), part);
                 inertia += part;
             }
             rigid.setMassProps(body.mass, inertia);

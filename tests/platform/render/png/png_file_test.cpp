@@ -8,7 +8,8 @@
 namespace engine {
 namespace {
 
-// The CRC-32 of PNG chunks, so that a test can declare any size in a header that is otherwise valid.
+// The CRC-32 of PNG chunks, so that a test can declare any size in a header that is otherwise
+// valid.
 std::uint32_t Crc(const std::string& bytes) {
     std::uint32_t crc = 0xFFFFFFFFu;
     for (const char c : bytes) {
