@@ -23,6 +23,7 @@
 #include "game/frame/event_stream.h"
 #include "game/frame/scene_events.h"
 #include "game/frame/startup/game_manager.h"
+#include "game/frame/startup/gameplay.h"
 #include "game/match/aim_solver.h"
 #include "game/match/match_recording.h"
 #include "game/match/match_script.h"
@@ -260,12 +261,20 @@ int RunGame(const Options& options) {
                             "': it did not finish loading");
             continue;
         }
-        // A boot scene without the start-up sequence is over once loaded; asked once, not per
-        // frame.
+        // A boot scene without the start-up sequence or a gameplay view (which starts it) is over
+        // once loaded; asked once, not per frame.
         if (bootLog && !waitsForLevel)
-            waitsForLevel = world.FindObjectOfType<Corvane::GameManager>(true) != nullptr;
-        if (bootLog && (watch.levelBuilt() || !*waitsForLevel))
+            waitsForLevel = world.FindObjectOfType<Corvane::GameManager>(true) != nullptr ||
+                            world.FindObjectOfType<Corvane::Gameplay>(true) != nullptr;
+        if (bootLog && (watch.levelBuilt() || !*waitsForLevel)) {
+            // A boot that logged an error did not do all it had to (a boot scene without the
+            // frame's managers fails this way): that is a failed boot, not a run.
+            for (const engine::LogLine& line : bootLog->lines()) {
+                if (line.level == engine::LogLevel::Error)
+                    return fail("cannot boot the scene '" + options.scene + "': " + line.text);
+            }
             releaseLog();
+        }
         if (script != nullptr && script->error())
             return fail(script->error()->what());
         if (script != nullptr && script->finished())

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
@@ -28,15 +29,17 @@ void Send(SceneObject& object, MouseHook hook) {
             !behaviour->object().activeInHierarchy()) {
             continue;
         }
+        // Guarded one by one, as every other hook: a handler that throws is reported by name
+        // and the others on the object still hear the press.
         switch (hook) {
             case MouseHook::Down:
-                behaviour->OnMouseDown();
+                GuardedCall(*behaviour, "OnMouseDown", [behaviour] { behaviour->OnMouseDown(); });
                 break;
             case MouseHook::Drag:
-                behaviour->OnMouseDrag();
+                GuardedCall(*behaviour, "OnMouseDrag", [behaviour] { behaviour->OnMouseDrag(); });
                 break;
             case MouseHook::Up:
-                behaviour->OnMouseUp();
+                GuardedCall(*behaviour, "OnMouseUp", [behaviour] { behaviour->OnMouseUp(); });
                 break;
         }
     }

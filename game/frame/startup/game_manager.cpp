@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/core/application.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/sdk/sdk.h"
@@ -162,13 +163,13 @@ void GameManager::Update() {
 }
 
 void GameManager::RunQueue() {
-    // A callback that throws leaves the ones behind it queued; the sequence is over by then, so
-    // they never run.
+    // The sequence is over: a callback left queued would never run, so one that throws is
+    // reported (as a failing hook is) and the ones behind it still run.
     while (!_queue.empty()) {
         std::function<void()> callback = std::move(_queue.front());
         _queue.pop_front();
         if (callback)
-            callback();
+            engine::GuardedCall(*this, "a start-up callback", callback);
     }
 }
 

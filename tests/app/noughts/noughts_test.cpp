@@ -217,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{{"--bogus"}, "--bogus"},
                       BadRun{{"--headless", "--scene", "NoSuchScene"}, "NoSuchScene"},
                       BadRun{{"--headless", "--scene"}, "--scene"},
+                      BadRun{{"--headless", "--frames", "300", "--scene", "Gameplay"},
+                             "cannot boot the scene 'Gameplay': "},
                       BadRun{{"--headless", "--level", "x"}, "--level"},
                       BadRun{{"--headless", "--level", "2.5"}, "--level"},
                       BadRun{{"--headless", "--resources", "/no-such-folder"}, "--resources"},

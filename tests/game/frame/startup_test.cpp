@@ -114,6 +114,19 @@ TEST_F(StartupTest, CallbacksWaitForTheSequenceAndRunInOrderInOneFrame) {
         << "a sequence started by someone else opens no gameplay scene";
 }
 
+// The sequence ends once: a queued callback that fails is reported, and the ones behind it run.
+TEST_F(StartupTest, ACallbackThatThrowsDoesNotDropTheOnesQueuedBehindIt) {
+    std::vector<std::string> ran;
+    GameManager::Init([] { throw std::runtime_error("first build failed"); });
+    GameManager::Init([&] { ran.push_back("second"); });
+    engine::LogCapture log;
+    world.RunFrame();
+    backend->JoinCheck();
+    RunUntil(EventName{"no such event"}, 5);
+    EXPECT_EQ(ran, std::vector<std::string>{"second"});
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "first build failed"), 1u);
+}
+
 // A backend that never says "available" -----------------------------------------------------
 
 class ThrowingBackend final : public engine::sdk::AnalyticsBackend {

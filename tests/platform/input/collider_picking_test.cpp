@@ -1,10 +1,12 @@
 #include "platform/input/picking/collider_picking.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
@@ -79,6 +81,27 @@ TEST(CameraRayPicking, PassingThroughTriggersReachesTheSolidColliderBehindThem) 
     w.camera->farClipPlane = 8.0f;  // the ball lies beyond it
     w.PressOn({0, 1, 0});
     EXPECT_EQ(w.log, (std::vector<std::string>{"Cover", "Ball"}));
+}
+
+class ThrowingPress : public Behaviour {
+public:
+    void OnMouseDown() override { throw std::runtime_error("press handler broke"); }
+    void OnMouseUp() override { throw std::runtime_error("release handler broke"); }
+};
+
+// Pointer callbacks are guarded as every other hook: one that throws is reported with the object's
+// name and the others on the object still hear the press.
+TEST(CameraRayPicking, AThrowingPointerCallbackIsReportedByNameAndTheOthersStillHear) {
+    PickingWorld w;
+    SceneObject& ball = *w.world.Find("Ball");
+    ball.AddComponent<ThrowingPress>();
+    ball.AddComponent<PressLog>().log = &w.log;
+    LogCapture errors;
+    w.PressOn({0, 1, 0});
+    EXPECT_EQ(w.log, (std::vector<std::string>{"Ball", "Ball"}));
+    EXPECT_EQ(errors.Count(LogLevel::Error, "OnMouseDown of Ball failed: press handler broke"), 1u);
+    EXPECT_EQ(errors.Count(LogLevel::Error, "OnMouseUp of Ball failed: release handler broke"), 1u);
+    EXPECT_EQ(errors.Count(LogLevel::Error), 2u);
 }
 
 TEST(CameraRayPicking, WithoutAMainCameraNothingIsPicked) {

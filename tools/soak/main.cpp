@@ -1,0 +1,164 @@
+// noughts-soak: plays whole headless matches one after another in one process, both sides shot by
+// the computer, and reloads the gameplay scene between them as the level selector does, walking
+// through every level of the catalogue (and so every template). Every 1,000 matches (EVERY) it
+// prints the resident memory; after the first report (the warm-up: caches, pools, the allocator's
+// arenas) the resident memory must stay within 1 MiB of what it was then.
+//
+//     noughts-soak [MATCHES [EVERY]]  (defaults 5000 and 1000; MATCHES at least twice EVERY, so
+//                                      that there is an after; EVERY at least 10)
+//
+// Exit status: 0 when memory stayed flat and every match ended, 1 when it grew or a match did not
+// end, 2 on a bad command line or a boot that failed.
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/input/script.h"
+#include "platform/render/null/null_renderer.h"
+#include "platform/render/render_system.h"
+#include "platform/sdk/sdk.h"
+#include "platform/storage/data_folder.h"
+
+#include "game/data/level_manager.h"
+#include "game/data/profile.h"
+#include "game/frame/event_names.h"
+#include "game/frame/event_stream.h"
+#include "game/frame/scene_events.h"
+#include "game/frame/scene_id.h"
+#include "game/frame/scene_manager.h"
+#include "game/match/opponent.h"
+
+#include "app/noughts/game_setup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long kAllowedGrowth = 1 << 20;
+// Game time a match or a level build may take before the soak calls it stuck.
+constexpr int kFrameLimit = 60 * 240;
+
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+std::optional<long> WholeNumber(std::string_view text) {
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+struct ScratchFolder {
+    fs::path path = fs::temp_directory_path() / ("noughts-soak-" + std::to_string(::getpid()));
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<long> matches = argc > 1 ? WholeNumber(argv[1]) : 5000;
+    const std::optional<long> every = argc > 2 ? WholeNumber(argv[2]) : 1000;
+    if (argc > 3 || !matches || !every || *every < 10 || *matches < 2 * *every) {
+        std::cerr << "usage: noughts-soak [MATCHES [EVERY]]   (whole numbers, EVERY at least 10 "
+                     "and MATCHES at least twice EVERY)\n";
+        return 2;
+    }
+    const ScratchFolder data;
+    engine::LogCapture quiet;
+    noughts::PrepareGame();
+    engine::Random::Seed(1);
+    engine::World world;
+    match::ShooterProfile bot;
+    bot.choice = match::CellChoice::Best;
+    auto user = std::make_unique<match::ComputerShooter>(
+        std::make_unique<engine::ScriptedInputSource>(engine::InputScript()), true, bot);
+    noughts::AddGameSystems(
+        world, std::make_unique<match::ComputerShooter>(
+                   std::move(user), false, match::ProfileFor(match::OpponentSkill::Normal),
+                   std::string(match::OpponentSkillName(match::OpponentSkill::Normal))));
+    world.AddSystem<engine::RenderSystem>(std::make_unique<engine::NullRenderer>());
+    Corvane::SceneEventReporter sceneEvents{world};
+    engine::storage::SetDataFolder(data.path);
+    engine::sdk::Install(noughts::GameServices(engine::storage::DataFolder(), true,
+                                               engine::sdk::AdViewer::Simulated));
+
+    bool built = false;
+    bool decided = false;
+    const auto id = Corvane::EventStream::Subscribe([&](const Corvane::FrameEvent& event) {
+        if (event.name == Corvane::events::kLevelBuilt)
+            built = true;
+        else if (event.name == Corvane::events::kResult)
+            decided = true;
+    });
+    const auto runUntil = [&](bool& flag) {
+        for (int frame = 0; frame < kFrameLimit && !flag; ++frame)
+            world.RunFrame();
+        return flag;
+    };
+
+    Corvane::LoadSceneReported("GameManager", engine::LoadMode::Single);
+    if (!runUntil(built)) {
+        std::cerr << "noughts-soak: the boot built no level\n";
+        return 2;
+    }
+    const long levels = static_cast<long>(Corvane::LevelManager::Levels().size());
+    long baseline = 0;
+    long highest = 0;
+    int status = 0;
+    for (long match = 1; match <= *matches; ++match) {
+        decided = false;
+        if (!runUntil(decided)) {
+            std::cerr << "noughts-soak: match " << match << " (level " << Corvane::Profile::Level()
+                      << ") did not end\n";
+            status = 1;
+        }
+        // The next level, as the level selector chooses one: the catalogue wraps around.
+        Corvane::Profile::SetLevel(static_cast<int>(match % levels) + 1);
+        built = false;
+        Corvane::SceneManager::ReloadScene(Corvane::SceneID::Gameplay);
+        if (!runUntil(built)) {
+            std::cerr << "noughts-soak: reload " << match << " built no level\n";
+            return 1;
+        }
+        if (match % *every != 0)
+            continue;
+        const long resident = ResidentBytes();
+        if (match == *every)
+            baseline = resident;
+        highest = std::max(highest, resident);
+        std::printf("%6ld matches and reloads: resident %8.2f MiB (%+.2f MiB since match %ld)\n",
+                    match, resident / 1048576.0, (resident - baseline) / 1048576.0, *every);
+        std::fflush(stdout);
+    }
+    Corvane::EventStream::Unsubscribe(id);
+    world.Quit();
+    if (highest - baseline > kAllowedGrowth) {
+        std::printf("resident memory grew %.2f MiB after the warm-up (allowed: %.2f MiB)\n",
+                    (highest - baseline) / 1048576.0, kAllowedGrowth / 1048576.0);
+        return 1;
+    }
+    std::printf("flat: at most %+.2f MiB after the warm-up over %ld levels\n",
+                (highest - baseline) / 1048576.0, levels);
+    return status;
+}
