@@ -50,6 +50,10 @@ constexpr long kAllowedGrowth = 1 << 20;
 // Game time a match or a level build may take before the soak calls it stuck.
 constexpr int kFrameLimit = 60 * 240;
 
+double MiB(long bytes) {
+    return static_cast<double>(bytes) / 1048576.0;
+}
+
 long ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0;
@@ -148,17 +152,17 @@ int main(int argc, char** argv) {
             baseline = resident;
         highest = std::max(highest, resident);
         std::printf("%6ld matches and reloads: resident %8.2f MiB (%+.2f MiB since match %ld)\n",
-                    match, resident / 1048576.0, (resident - baseline) / 1048576.0, *every);
+                    match, MiB(resident), MiB(resident - baseline), *every);
         std::fflush(stdout);
     }
     Corvane::EventStream::Unsubscribe(id);
     world.Quit();
     if (highest - baseline > kAllowedGrowth) {
         std::printf("resident memory grew %.2f MiB after the warm-up (allowed: %.2f MiB)\n",
-                    (highest - baseline) / 1048576.0, kAllowedGrowth / 1048576.0);
+                    MiB(highest - baseline), MiB(kAllowedGrowth));
         return 1;
     }
     std::printf("flat: at most %+.2f MiB after the warm-up over %ld levels\n",
-                (highest - baseline) / 1048576.0, levels);
+                MiB(highest - baseline), levels);
     return status;
 }
