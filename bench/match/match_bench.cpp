@@ -29,6 +29,7 @@
 #include "game/match/aim_solver.h"
 #include "game/match/draw_trajectory.h"
 #include "game/match/kick_shooters.h"
+#include "game/match/launch.h"
 #include "game/match/level_check.h"
 #include "game/match/match_script.h"
 #include "game/match/match_types.h"
@@ -87,10 +88,10 @@ public:
     AimSolver solver;
 };
 
-// One arc through the level's colliders at the most rays a call can cast (the drawn share at 100
-// per cent). The first range is the segment count; the second picks the drag: 0 reaches the top
-// right cell (the longest arc that ends on the board), 1 is a lob to the side that meets nothing,
-// so that every segment casts its ray.
+// One arc through the level's colliders at 100 per cent of the flight (the ball's sphere is swept
+// along every physics step of it). The first range is the segment count; the second picks the drag:
+// 0 reaches the top right cell (the longest arc that ends on the board), 1 is a lob to the side
+// that meets nothing, so that every segment casts its ray.
 void BM_UpdateTrajectory(benchmark::State& state) {
     Level level("Football1");
     level.UntilReady();
@@ -106,7 +107,9 @@ void BM_UpdateTrajectory(benchmark::State& state) {
     preview->_lineSegmentCount = static_cast<int>(state.range(0));
     preview->_showPrecentage = 100;
     preview->Start();
-    const engine::Vec3 force(3.0f * pixels, 0.0f);
+    // The force the football shooter applies for that drag, as it hands it to the preview.
+    const engine::Vec3 force =
+        *LaunchForce(ShotVariant::Football, engine::Vec3(pixels, 0.0f), 3.0f);
     const engine::Vec3 start = ball.ball->transform().position();
     for (auto _ : state) {
         preview->UpdateTrajectory(force, *ball.body, start);
