@@ -90,8 +90,10 @@ BallInPlay FindKickBall(ShotVariant variant, const char* userName, const char* e
     if (spawner == nullptr) {
         return found;
     }
+    // Balls are made under their spawner, which keeps the search to its few children instead of
+    // every component of the level at every frame.
     Shooter* ready = nullptr;
-    for (Shooter* shooter : engine::World::Current().FindObjectsOfType<Shooter>()) {
+    for (Shooter* shooter : spawner->template GetComponentsInChildren<Shooter>()) {
         if (!shooter->IsDestroyed() && !shooter->isShoot && !shooter->isKick &&
             !shooter->isKickBall) {
             ready = shooter;  // the newest wins
@@ -127,7 +129,7 @@ BallInPlay FindThrowBall() {
         return found;
     }
     DragThrowBall* ready = nullptr;
-    for (DragThrowBall* shooter : engine::World::Current().FindObjectsOfType<DragThrowBall>()) {
+    for (DragThrowBall* shooter : spawner->GetComponentsInChildren<DragThrowBall>()) {
         if (!shooter->IsDestroyed() && !shooter->isThrow && !shooter->isShoot &&
             !shooter->isKickBall) {
             ready = shooter;

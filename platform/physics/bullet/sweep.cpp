@@ -81,6 +81,11 @@ void Sweeper::Sweep(BodyHandle handle, std::vector<Contact>& contacts) {
         return;
     }
     hits_.clear();
+    known_.clear();
+    for (const Contact& k : contacts) {
+        known_.emplace_back(std::min(k.a, k.b), std::max(k.a, k.b));
+    }
+    std::sort(known_.begin(), known_.end());
     const bool fast = distance > body.smallestExtent;
     for (ColliderHandle h : body.solids) {
         const btTransform local = body.compound->getChildTransform(books_.colliders[h].child);
@@ -119,15 +124,72 @@ void Sweeper::Sweep(BodyHandle handle, std::vector<Contact>& contacts) {
     }
 }
 
-// Balls take the closed-form sphere sweep against candidates from the broadphase; other shapes
-// take Bullet's convex cast, which is slower but general.
+bool Sweeper::Known(ColliderHandle a, const btCollisionObject& other) const {
+    const auto known = [&](ColliderHandle b) {
+        return std::binary_search(known_.begin(), known_.end(),
+                                  std::make_pair(std::min(a, b), std::max(a, b)));
+    };
+    if (other.getUserIndex() != 0) {
+        return known(static_cast<ColliderHandle>(other.getUserIndex()));
+    }
+    // A body's solids: known only when every one of them is.
+    const Body& body = books_.bodies[static_cast<BodyHandle>(other.getUserIndex2())];
+    return !body.solids.empty() && std::all_of(body.solids.begin(), body.solids.end(), known);
+}
+
+bool Sweeper::Wanted(BodyHandle body, ColliderHandle handle, bool sweptTrigger, bool blocking,
+                     const btCollisionObject& other) const {
+    if (other.getUserIndex2() == static_cast<int>(body)) {
+        return false;
+    }
+    const bool otherTrigger = (other.getUserIndex3() & kFlagTrigger) != 0;
+    if (sweptTrigger || otherTrigger) {
+        return !Known(handle, other);
+    }
+    // Solid against solid matters only to stop a body that moves farther than its size in a step;
+    // slower ones are the contact solver's.
+    return blocking && other.hasContactResponse();
+}
+
+void Sweeper::FindCandidates(const btVector3& low, const btVector3& high) {
+    candidates_.objects.clear();
+    world_.getBroadphase()->aabbTest(low, high, candidates_);
+    std::erase_if(candidates_.objects, [&](const btCollisionObject* object) {
+        const btBroadphaseProxy* bounds = object->getBroadphaseHandle();
+        return bounds->m_aabbMin.x() > high.x() || bounds->m_aabbMax.x() < low.x() ||
+               bounds->m_aabbMin.y() > high.y() || bounds->m_aabbMax.y() < low.y() ||
+               bounds->m_aabbMin.z() > high.z() || bounds->m_aabbMax.z() < low.z();
+    });
+}
+
+// Balls take the closed-form sphere sweep; other shapes Bullet's convex cast, which is slower but
+// general. Both against the candidates of one broadphase query over the path.
 void Sweeper::SweepCollider(BodyHandle body, ColliderHandle handle, const btTransform& from,
                             const btTransform& to, bool blocking) {
     const Collider& c = books_.colliders[handle];
     const btVector3 motion = to.getOrigin() - from.getOrigin();
     if (c.desc.shape.type != ShapeType::Sphere) {
+        // The bounds of the whole motion, turning included, as Bullet's own sweep takes them.
+        btVector3 linear;
+        btVector3 angular;
+        btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
+        btTransform turn = btTransform::getIdentity();
+        turn.setRotation(from.getRotation());
+        btVector3 low;
+        btVector3 high;
+        c.shape->calculateTemporalAabb(turn, linear, angular, 1, low, high);
+        FindCandidates(from.getOrigin() + low, from.getOrigin() + high);
         SweepCollector collector(books_, body, handle, c.desc.trigger, blocking, motion);
-        world_.convexSweepTest(c.shape.get(), from, to, collector);
+        const btScalar allowed = world_.getDispatchInfo().m_allowedCcdPenetration;
+        for (const btCollisionObject* object : candidates_.objects) {
+            if (!Wanted(body, handle, c.desc.trigger, blocking, *object)) {
+                continue;
+            }
+            auto* other = const_cast<btCollisionObject*>(object);
+            btCollisionWorld::objectQuerySingle(c.shape.get(), from, to, other,
+                                                other->getCollisionShape(),
+                                                other->getWorldTransform(), collector, allowed);
+        }
         hits_.insert(hits_.end(), collector.hits.begin(), collector.hits.end());
         return;
     }
@@ -139,23 +201,12 @@ void Sweeper::SweepCollider(BodyHandle body, ColliderHandle handle, const btTran
     high.setMax(to.getOrigin());
     low -= grow;
     high += grow;
-    candidates_.objects.clear();
-    world_.getBroadphase()->aabbTest(low, high, candidates_);
+    FindCandidates(low, high);
     const Vec3 p0 = FromBt(from.getOrigin());
     const Vec3 p1 = FromBt(to.getOrigin());
     for (const btCollisionObject* object : candidates_.objects) {
-        const int flags = object->getUserIndex3();
-        const bool otherTrigger = (flags & kFlagTrigger) != 0;
-        // Solid against solid matters only to stop a body that moves farther than its size in
-        // a step; slower ones are the contact solver's.
-        if (object->getUserIndex2() == static_cast<int>(body) ||
-            (!c.desc.trigger && !otherTrigger && (!blocking || !object->hasContactResponse()))) {
-            continue;
-        }
-        const btBroadphaseProxy* bounds = object->getBroadphaseHandle();
-        if (bounds->m_aabbMin.x() > high.x() || bounds->m_aabbMax.x() < low.x() ||
-            bounds->m_aabbMin.y() > high.y() || bounds->m_aabbMax.y() < low.y() ||
-            bounds->m_aabbMin.z() > high.z() || bounds->m_aabbMax.z() < low.z()) {
+        const bool otherTrigger = (object->getUserIndex3() & kFlagTrigger) != 0;
+        if (!Wanted(body, handle, c.desc.trigger, blocking, *object)) {
             continue;
         }
         auto test = [&](ColliderHandle other, const btTransform& pose) {

@@ -16,7 +16,9 @@ public:
 
     // Casts each collider of the dynamic body from where the step began to where it ended. Solids
     // that the body runs into stop it at the first touch (the next step's contact then responds);
-    // every trigger pair met before that point is appended to `contacts`.
+    // every trigger pair met before that point is appended to `contacts`. A trigger pair already
+    // in `contacts` (it overlapped as the step began) is not cast again: the cast could only find
+    // it once more.
     void Sweep(BodyHandle body, std::vector<Contact>& contacts);
 
 private:
@@ -36,11 +38,20 @@ private:
 
     void SweepCollider(BodyHandle body, ColliderHandle handle, const btTransform& from,
                        const btTransform& to, bool blocking);
+    // The other collision objects whose bounds the swept collider's path crosses.
+    void FindCandidates(const btVector3& low, const btVector3& high);
+    // Whether `other` can matter to the swept collider: a trigger on either side not yet known to
+    // touch, or a solid it may run into.
+    bool Wanted(BodyHandle body, ColliderHandle handle, bool sweptTrigger, bool blocking,
+                const btCollisionObject& other) const;
+    bool Known(ColliderHandle a, const btCollisionObject& other) const;
 
     Books& books_;
     btCollisionWorld& world_;
     std::vector<SweepHit> hits_;
     Candidates candidates_;
+    // The pairs of the step's contacts so far, smaller handle first, sorted.
+    std::vector<std::pair<ColliderHandle, ColliderHandle>> known_;
 };
 
 }  // namespace engine::physics::bullet
