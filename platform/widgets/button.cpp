@@ -16,10 +16,17 @@ bool Button::IsInteractable() const {
     if (!interactable_) {
         return false;
     }
+    // Every button asks at every frame (for its tint), and on most frames no group anywhere is
+    // switched off: then there is nothing to climb for.
+    const std::vector<CanvasGroup*>& groups = CanvasGroup::enabledGroups();
+    if (std::none_of(groups.begin(), groups.end(),
+                     [](const CanvasGroup* group) { return !group->interactable; })) {
+        return true;
+    }
     for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* group : t->object().GetComponents<CanvasGroup>()) {
-            if (!group->isActiveAndEnabled()) {
+        for (const CanvasGroup* group : groups) {
+            if (&group->object() != &t->object()) {
                 continue;
             }
             if (!group->interactable) {

@@ -16,6 +16,11 @@ std::vector<Canvas*>& EnabledList() {
     return canvases;
 }
 
+std::vector<CanvasGroup*>& EnabledGroups() {
+    static std::vector<CanvasGroup*> groups;
+    return groups;
+}
+
 }  // namespace
 
 void Canvas::SetReferenceResolution(Vec2 resolution) {
@@ -82,6 +87,18 @@ void Canvas::RegisterType() {
                    [](Canvas& canvas, const OperationArgument&) { canvas.SetEnabled(true); })
         .Operation("Disable", ArgumentKind::None,
                    [](Canvas& canvas, const OperationArgument&) { canvas.SetEnabled(false); });
+}
+
+const std::vector<CanvasGroup*>& CanvasGroup::enabledGroups() {
+    return EnabledGroups();
+}
+
+void CanvasGroup::OnEnable() {
+    EnabledGroups().push_back(this);
+}
+
+void CanvasGroup::OnDisable() {
+    std::erase(EnabledGroups(), this);
 }
 
 void CanvasGroup::RegisterType() {

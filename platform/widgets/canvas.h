@@ -58,6 +58,13 @@ public:
     // Groups above this one have no effect on its tree.
     bool ignoreParentGroups = false;
 
+    // Groups active and enabled, in the order they were enabled: what the tree's per-frame
+    // questions look through instead of asking every object on the way up for its components.
+    static const std::vector<CanvasGroup*>& enabledGroups();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void RegisterType();
 };
 
