@@ -68,6 +68,33 @@ std::string_view ToString(SceneManager::ActionType type) {
 
 // Requests ---------------------------------------------------------------------------------------
 
+namespace {
+
+[[noreturn]] void WrongRecord(SceneManager::ActionType type, std::string_view record) {
+    throw std::invalid_argument("a " + std::string(ToString(type)) +
+                                " request cannot be made as a " + std::string(record));
+}
+
+}  // namespace
+
+SceneManager::Action::Action(ActionType type) : Type(type) {
+    switch (type) {
+        case ActionType::CloseScenes:
+        case ActionType::ReloadScenes:
+        case ActionType::ClosePopup:
+        case ActionType::ClosePopups:
+            return;
+        default:
+            WrongRecord(type, "plain Action");
+    }
+}
+
+SceneManager::SceneAction::SceneAction(ActionType type, SceneID sceneId)
+    : Action(type, Checked{}), SceneId(sceneId) {
+    if (type != ActionType::CloseScene && type != ActionType::PreloadScene)
+        WrongRecord(type, "SceneAction");
+}
+
 void SceneManager::Post(std::shared_ptr<Action> action) {
     if (SceneManager* manager = Instance())
         manager->Enqueue(std::move(action));

@@ -43,24 +43,35 @@ public:
         ClosePopups = 8,
     };
 
-    // The queued requests. Each constructor sets its record's type, so the type always matches
-    // the record's class.
+    // The queued requests. The manager reads each record as the class its type names, so the
+    // type must match the class: a plain Action is one of the requests without a scene
+    // (CloseScenes, ReloadScenes, ClosePopup, ClosePopups), a plain SceneAction one with only a
+    // scene (CloseScene, PreloadScene); the other types have classes of their own, whose
+    // constructors set them. Any other type throws std::invalid_argument naming it.
     class Action {
     public:
-        explicit Action(ActionType type) : Type(type) {}
+        explicit Action(ActionType type);
         virtual ~Action() = default;
         const ActionType Type;
+
+    protected:
+        struct Checked {};
+        Action(ActionType type, Checked) : Type(type) {}
     };
     class SceneAction : public Action {
     public:
-        SceneAction(ActionType type, SceneID sceneId) : Action(type), SceneId(sceneId) {}
+        SceneAction(ActionType type, SceneID sceneId);
         // END as the target of a close: the top visible scene.
         const SceneID SceneId;
+
+    protected:
+        SceneAction(ActionType type, SceneID sceneId, Checked)
+            : Action(type, Checked{}), SceneId(sceneId) {}
     };
     class SceneOpenAction : public SceneAction {
     public:
         SceneOpenAction(SceneID sceneId, SceneOpenType openType, SceneData data)
-            : SceneAction(ActionType::OpenScene, sceneId),
+            : SceneAction(ActionType::OpenScene, sceneId, Checked{}),
               OpenType(openType),
               Data(std::move(data)) {}
         const SceneOpenType OpenType;
@@ -69,7 +80,7 @@ public:
     class SceneReloadAction : public SceneAction {
     public:
         SceneReloadAction(SceneID sceneId, SceneData data)
-            : SceneAction(ActionType::ReloadScene, sceneId), Data(std::move(data)) {}
+            : SceneAction(ActionType::ReloadScene, sceneId, Checked{}), Data(std::move(data)) {}
         const SceneData Data;
         // Where the reloaded scene stood, so that its new view takes the old one's place.
         std::int32_t Index = 0;
@@ -77,7 +88,7 @@ public:
     class PopupOpenAction : public Action {
     public:
         PopupOpenAction(SceneID sceneId, SceneData data)
-            : Action(ActionType::OpenPopup), SceneId(sceneId), Data(std::move(data)) {}
+            : Action(ActionType::OpenPopup, Checked{}), SceneId(sceneId), Data(std::move(data)) {}
         const SceneID SceneId;
         const SceneData Data;
     };

@@ -1,5 +1,7 @@
 #include "game/frame/scene_manager.h"
 
+#include <stdexcept>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,25 @@ TEST(SceneNames, MapIdsToNamesAndBack) {
     EXPECT_EQ(Access::GetSceneID("GameManager"), SceneID::GameManager);
     EXPECT_EQ(Access::GetSceneID("gameplay"), SceneID::END);
     EXPECT_EQ(Access::GetSceneID("InvalidScene"), SceneID::END);
+}
+
+// The manager reads a record as the class its type names: a record whose type names another class
+// is refused when it is made, instead of being misread when it is carried out.
+TEST(SceneManagerRecords, ATypeThatNamesAnotherClassIsRefused) {
+    using Action = SceneManager::Action;
+    using SceneAction = SceneManager::SceneAction;
+    for (const Type type : {Type::OpenScene, Type::ReloadScene, Type::OpenPopup, Type::CloseScene,
+                            Type::PreloadScene}) {
+        EXPECT_THROW(Action{type}, std::invalid_argument) << ToString(type);
+    }
+    for (const Type type : {Type::OpenScene, Type::ReloadScene, Type::OpenPopup, Type::CloseScenes,
+                            Type::ClosePopup}) {
+        EXPECT_THROW((SceneAction{type, SceneID::Gameplay}), std::invalid_argument)
+            << ToString(type);
+    }
+    EXPECT_EQ(Action{Type::ClosePopups}.Type, Type::ClosePopups);
+    EXPECT_EQ((SceneAction{Type::PreloadScene, SceneID::Gameplay}.Type), Type::PreloadScene);
+    EXPECT_EQ((SceneManager::SceneReloadAction{SceneID::Gameplay, {}}.Type), Type::ReloadScene);
 }
 
 using SceneManagerTest = FrameTest;
