@@ -332,7 +332,12 @@ void PhysicsWorld::SyncCollider(int slot, bool attachmentsChanged) {
         entry.revision == collider.revision_ && !attachmentsChanged) {
         return;
     }
-    Rigidbody* body = collider.attachedRigidbody();
+    // A collider on its body's own object keeps that body until a body comes or goes; only one
+    // further down needs the search up its parents (its object may have been moved elsewhere).
+    Rigidbody* body = entry.handle != kNoHandle && !attachmentsChanged && entry.body != nullptr &&
+                              &entry.body->object() == entry.object
+                          ? entry.body
+                          : collider.attachedRigidbody();
     if (entry.handle != kNoHandle && body != entry.body) {
         DestroyBackendCollider(entry);  // it joins its new body (or none) below
     }
