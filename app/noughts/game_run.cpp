@@ -1,5 +1,6 @@
 #include "app/noughts/game_run.h"
 
+#include <chrono>
 #include <exception>
 #include <initializer_list>
 #include <iostream>
@@ -8,9 +9,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
+#include "platform/audio/audio_backend.h"
 #include "platform/bridge/bridge.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -132,6 +135,37 @@ std::vector<std::string> RecordingHeader(const Options& options, match::Opponent
         "replay: noughts --script THIS_FILE" + (replay.empty() ? "" : " " + replay),
     };
 }
+// A clock that keeps pace with the sound: each frame waits until the audio device has taken as
+// much sound as the inner clock's time (or, without a device, until as much wall time has passed),
+// so that a headless run on the fixed clock is heard as it happens, in step with the device's own
+// clock rather than drifting from it.
+class PacedClock final : public engine::Clock {
+public:
+    explicit PacedClock(std::unique_ptr<engine::Clock> inner)
+        : inner_(std::move(inner)), start_(std::chrono::steady_clock::now()) {}
+
+    double BeginFrame(int targetFrameRate) override {
+        const double time = inner_->BeginFrame(targetFrameRate);
+        const auto wallDeadline =
+            start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(time));
+        if (engine::audio::CurrentBackend().deviceSeconds() < 0) {
+            std::this_thread::sleep_until(wallDeadline);
+            return time;
+        }
+        // A device that stops taking sound would hold the run for ever: a second behind the wall
+        // clock, the wall clock leads.
+        while (engine::audio::CurrentBackend().deviceSeconds() < time &&
+               std::chrono::steady_clock::now() < wallDeadline + std::chrono::seconds(1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return time;
+    }
+    double maximumDeltaTime() const override { return inner_->maximumDeltaTime(); }
+
+private:
+    std::unique_ptr<engine::Clock> inner_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 }  // namespace
 
@@ -186,7 +220,17 @@ int RunGame(const Options& options) {
     }
 
     PrepareGame();
-    engine::World world(presentation->MakeClock());
+    const bool soundCard = presentation->hasWindow() || options.audio;
+    // Before the world: every clip is decoded for the backend it plays on.
+    engine::audio::InstallBackend(GameAudio(soundCard));
+    // The sound card closes once the world, and every source with it, has gone.
+    struct SilenceAtExit {
+        ~SilenceAtExit() { engine::audio::InstallBackend(nullptr); }
+    } silenceAtExit;
+    std::unique_ptr<engine::Clock> clock = presentation->MakeClock();
+    if (options.audio && !presentation->hasWindow())
+        clock = std::make_unique<PacedClock>(std::move(clock));
+    engine::World world(std::move(clock));
     if (!scriptSource)
         scriptSource = std::make_unique<engine::ScriptedInputSource>(engine::InputScript());
     std::unique_ptr<engine::InputSource> input = presentation->Input(std::move(scriptSource));

@@ -7,8 +7,11 @@
 
 #include "platform/anim/animation_system.h"
 #include "platform/anim/animator.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/sdl_mixer/sdl_mixer_backend.h"
 #include "platform/bridge/desktop/desktop_device.h"
 #include "platform/bridge/null/null_device.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/picking/collider_picking.h"
@@ -81,6 +84,7 @@ engine::InputSystem& AddGameSystems(engine::World& world,
     world.AddSystem<engine::AnimationSystem>();
     world.AddSystem<engine::TweenSystem>();
     world.AddSystem<engine::WidgetSystem>();
+    world.AddSystem<engine::AudioSystem>();
     return input;
 }
 
@@ -98,6 +102,17 @@ std::shared_ptr<engine::bridge::Device> GameDevice(bool window) {
     if (window)
         return ReportingEvents(std::make_shared<engine::bridge::DesktopDevice>());
     return ReportingEvents(std::make_shared<engine::bridge::NullDevice>());
+}
+
+std::unique_ptr<engine::audio::AudioBackend> GameAudio(bool soundCard) {
+    if (!soundCard)
+        return nullptr;
+    std::string warning;
+    std::unique_ptr<engine::audio::AudioBackend> backend =
+        engine::audio::OpenSdlMixerBackend(warning);
+    if (!backend)
+        engine::Log::Warning(warning + "; the game goes on silent");
+    return backend;
 }
 
 }  // namespace noughts

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/audio/audio_backend.h"
 #include "platform/bridge/bridge.h"
 #include "platform/sdk/desktop/desktop_ads.h"
 #include "platform/sdk/sdk.h"
@@ -23,8 +24,8 @@ namespace noughts {
 void PrepareGame();
 
 // Adds the engine's systems in the order the frame calls them: input (reading `source`, with the
-// match's collider picking), physics, animation, tweens, widgets. The caller adds the render system
-// last.
+// match's collider picking), physics, animation, tweens, widgets, audio. The caller adds the render
+// system last.
 engine::InputSystem& AddGameSystems(engine::World& world,
                                     std::unique_ptr<engine::InputSource> source);
 
@@ -40,5 +41,9 @@ engine::sdk::Services GameServices(const std::filesystem::path& dataFolder, bool
 // entries) for a window, the null twin for a headless run; either way reporting vibrations and
 // toasts in the frame's event stream.
 std::shared_ptr<engine::bridge::Device> GameDevice(bool window);
+
+// The audio backend: the sound card through SDL2_mixer when `soundCard`, else the silent null twin.
+// No audio device is one warning, and the game goes on silent.
+std::unique_ptr<engine::audio::AudioBackend> GameAudio(bool soundCard);
 
 }  // namespace noughts

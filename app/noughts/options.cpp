@@ -103,6 +103,9 @@ std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& ar
         ->check([](const std::string& path) {
             return path.empty() ? std::string("the recording's path is empty") : std::string();
         });
+    app.add_flag("--audio", options.audio,
+                 "Play sound on the sound card in a headless run too; the run then keeps to the "
+                 "wall clock");
 
     app.add_option(
            "--screenshot", options.screenshot,

@@ -30,6 +30,9 @@ struct Options {
     std::string record;
     // The arguments as given, for the header of a recording.
     std::vector<std::string> given;
+    // Sound on the sound card in a headless run too (a window always plays it); the fixed clock
+    // then keeps pace with the wall clock, so that what is heard lines up with what happens.
+    bool audio = false;
 
     // What the player sees (see presentation.h).
     std::string screenshot;  // PNG of the last frame, written when the run ends; empty: none

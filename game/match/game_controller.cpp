@@ -136,6 +136,9 @@ void Referee<Self, Cell>::Announce(const Judgement& judgement) {
     }
     announced_ = true;
     EmitResult(judgement);
+    // The level template's own components on the referee's object answer the result (its sounds).
+    this->object().SendMessage("OnMatchResult",
+                               engine::OperationArgument(ResultName(judgement.result)));
 }
 
 // KickReferee ----------------------------------------------------------------------------------

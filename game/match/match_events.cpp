@@ -21,6 +21,19 @@ const char* SignName(int sign) {
     return sign == kNought ? "O" : sign == kCross ? "X" : "";
 }
 
+}  // namespace
+
+void EmitBallCreated(std::size_t count) {
+    Corvane::EventStream::Emit(
+        Corvane::events::kBallCreated,
+        {{"count", static_cast<std::int64_t>(count)}, {"side", SideOf(count)}});
+}
+
+void EmitCellMarked(int cell, int sign) {
+    Corvane::EventStream::Emit(Corvane::events::kCellMarked,
+                               {{"cell", cell}, {"sign", SignName(sign)}});
+}
+
 const char* ResultName(Result result) {
     switch (result) {
         case Result::Win:
@@ -33,19 +46,6 @@ const char* ResultName(Result result) {
             break;
     }
     return "none";
-}
-
-}  // namespace
-
-void EmitBallCreated(std::size_t count) {
-    Corvane::EventStream::Emit(
-        Corvane::events::kBallCreated,
-        {{"count", static_cast<std::int64_t>(count)}, {"side", SideOf(count)}});
-}
-
-void EmitCellMarked(int cell, int sign) {
-    Corvane::EventStream::Emit(Corvane::events::kCellMarked,
-                               {{"cell", cell}, {"sign", SignName(sign)}});
 }
 
 void EmitResult(const Judgement& judgement) {

@@ -10,6 +10,10 @@
 namespace match {
 
 struct Judgement;
+enum class Result;
+
+// "win", "loss", "draw" (and "none").
+const char* ResultName(Result result);
 
 // "ball_created": the spawner's ball count after the new ball and the side it belongs to.
 void EmitBallCreated(std::size_t count);

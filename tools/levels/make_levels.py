@@ -51,6 +51,23 @@ TURN_YELLOW = "#ffeb04"
 # The throw shooter holds the ball at its holding point plus this offset.
 HOLD_OFFSET = (0.0817, 0.061, 0.0)
 
+# Sounds (resources/sounds, made by tools/sounds/make_sounds.py), played through the sound manager
+# of the boot scene: the marks sound as they appear, the referee's object answers the result, a
+# kicked ball sounds when the foot's trigger meets it and the throw clip carries an event at the
+# moment the ball leaves the hand.
+HIT_VIBRATION = "Light"
+
+
+def sound_on_enable(sfx, vibration=""):
+    fields = {"sfx": sfx}
+    if vibration:
+        fields["vibration"] = vibration
+    return comp("SoundOnEnable", **fields)
+
+
+def match_sounds():
+    return comp("MatchSounds", music="music", musicDelay=0.5)
+
 
 # --------------------------------------------------------------------------------------------
 # Layouts. x0/z0: the ball; board: distance, height of the bottom row's centre, pitch between
@@ -330,13 +347,16 @@ def add_lines(level, board, layout):
     return paths
 
 
-def add_marks(level, cell, size):
-    """The cross and nought of a cell, hidden; returns their paths."""
-    x = level.add("X", cell, active=False, position=(0, 0, -0.08), components=[comp("PopIn")])
+def add_marks(level, cell, size, sfx):
+    """The cross and nought of a cell, hidden, each sounding `sfx` as it appears; returns their
+    paths."""
+    x = level.add("X", cell, active=False, position=(0, 0, -0.08),
+                  components=[comp("PopIn"), sound_on_enable(sfx, HIT_VIBRATION)])
     for i, angle in enumerate((45, -45)):
         level.add("Bar%d" % i, x, rotation=(0, 0, angle), scale=(size * 0.9, size * 0.16, 0.06),
                   components=[mesh("Box", "red")])
-    o = level.add("O", cell, active=False, position=(0, 0, -0.08), components=[comp("PopIn")])
+    o = level.add("O", cell, active=False, position=(0, 0, -0.08),
+                  components=[comp("PopIn"), sound_on_enable(sfx, HIT_VIBRATION)])
     level.add("Ring", o, rotation=(90, 0, 0), scale=(size * 0.8, 0.03, size * 0.8),
               components=[mesh("Cylinder", "blue")])
     level.add("Hole", o, position=(0, 0, -0.035), rotation=(90, 0, 0),
@@ -385,9 +405,11 @@ def add_panels(level, root, enemy_colour="white"):
             button = level.add(operation + "Button", panel, components=[
                 comp("RectTransform", anchoredPosition=[0, -90 - 170 * i], sizeDelta=[520, 150]),
                 comp("Image", color="#ffc107"),
+                comp("SoundEvents", sfx="click"),
                 comp("Button", targetGraphic=panel + "/" + operation + "Button",
-                     clickTargets=[ref(root + "/Canvas/Results", "UIManager")],
-                     clickOperations=[operation])])
+                     clickTargets=[ref(panel + "/" + operation + "Button", "SoundEvents"),
+                                   ref(root + "/Canvas/Results", "UIManager")],
+                     clickOperations=["Play", operation])])
             level.add("Label", button, components=[
                 comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
                 comp("Text", text=label, fontSize=64, alignment="MiddleCenter", bold=True,
@@ -623,14 +645,14 @@ def kick_level(layout, football):
                   components=[mesh("Box", "white", file=umbrella_mesh(layout, i))])
         level.add("Handle", pane, scale=(size, size, size),
                   components=[mesh("Cylinder", "white", file="umbrella_handle")])
-        glass = level.add("Glass", cell, active=False)
+        glass = level.add("Glass", cell, active=False, components=[sound_on_enable("glass_break")])
         for s, (sx, sy) in enumerate(((-1, 1), (1, 1), (-1, -1), (1, -1))):
             level.add("Shard%d" % s, glass, position=(sx * size * 0.36, sy * size * 0.36, 0.05),
                       rotation=(0, 0, 20 * s), scale=(size * 0.22, size * 0.22, 0.03),
                       components=[mesh("Box", UMBRELLA_COLOURS[umbrella_scheme(layout, i)],
                                        file="shard"),
                                   comp("Rigidbody", mass=0.05), box((1, 1, 1)), comp("Glass")])
-        x_mark, o_mark = add_marks(level, cell, size)
+        x_mark, o_mark = add_marks(level, cell, size, "cell_hit")
         level.set_components(cell, [
             box((size, size, 0.3), trigger=True),
             comp("Umbrella", squareXObject=x_mark, squareOObject=o_mark, glass=glass,
@@ -658,6 +680,7 @@ def kick_level(layout, football):
         mesh("Sphere", "white"),
         comp("Animator", controller="Ball" if football else "SoccerBall"),
         comp("Stick", StuckObject="Goal"),
+        comp("SoundOnTrigger", sfx="kick", tags=["FootLeft", "FootRight"]),
         comp("DragAndShoot", distance1=[0.0] * 9) if football else comp("DragBallSoccer"),
     ]
     ball = level.add("Ball", holder, tag="Ball", scale=(2 * BALL_RADIUS,) * 3,
@@ -702,6 +725,7 @@ def kick_level(layout, football):
         referee["playerSoccer"] = user
         referee["enemySoccer"] = enemy
         level.set_components(board, [comp("GameController2", **referee)])
+    level.append_component(board, match_sounds())
 
     # The hint shown when the user presses on the ball, the turn display and the panels.
     level.add("LineBallSky", root, active=False, position=(bx, 0.02, bz + 1.2),
@@ -722,7 +746,8 @@ def kick_level(layout, football):
 
 def add_thrower(level, root, name, model_name, position, colour, hold_name, hold):
     character = level.add(name, root, position=position, components=[shadow(0.42)])
-    model = level.add(model_name, character, components=[comp("Animator", controller="Thrower")])
+    model = level.add(model_name, character, components=[comp("Animator", controller="Thrower"),
+                                                         comp("SoundEvents")])
     # The throwing arm is on the side of the holding point; the body keeps the other, under the
     # same name on both sides so that both models take the one controller.
     add_figure(level, model, colour, arms=(("ArmL", (-math.copysign(0.22, hold[0]), 0.42, 0)),))
@@ -750,7 +775,7 @@ def throw_level(layout):
                             components=[mesh("Sphere", layout["balloon"], file="balloon")])
         level.add("String", balloon, position=(0, -0.85, 0), scale=(0.02, 0.28, 0.02),
                   components=[mesh("Cylinder", "#eeeeee")])
-        x_mark, o_mark = add_marks(level, cell, size)
+        x_mark, o_mark = add_marks(level, cell, size, "balloon_pop")
         level.set_components(cell, [
             box((size, size, 0.3), trigger=True),
             comp("Balloon", squareXObject=x_mark, squareOObject=o_mark, baloonObj=balloon)])
@@ -794,6 +819,7 @@ def throw_level(layout):
         listWinningLine=lines, listObjectO=[], listObjectX=[], isStopShoot=False,
         emojiPlayer=emoji_player, emojiEnemy=emoji_enemy, playerAnim=user_model,
         isWinLose=False)])
+    level.append_component(board, match_sounds())
     level.add("LineBallSky", user, active=False, position=add(hold, (0, 0.6, 0.8)),
               rotation=(-35, 0, 0), scale=(0.05, 0.05, 1.4), components=[mesh("Box", "yellow")])
     add_preview(level, root, "DrawTrajectoryG3", 300)
@@ -995,6 +1021,7 @@ def thrower():
         swing("Body/LegR", 0, [(0, 0), (0.3, 15), (0.7, 0)])), loop=False, length=0.8, limbs=limbs)
     # The ball leaves the hand at ThrowBall; ThrowBallOff ends the throw.
     throw["events"] = [{"time": 0.3, "function": "ThrowBall"},
+                       {"time": 0.3, "function": "PlaySfx", "string": "throw"},
                        {"time": 0.75, "function": "ThrowBallOff"}]
     shared = shared_clips(limbs)
     return {

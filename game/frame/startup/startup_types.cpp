@@ -2,6 +2,7 @@
 
 #include "platform/core/reflection.h"
 
+#include "game/device/level_sounds.h"
 #include "game/frame/scene_base.h"
 #include "game/frame/startup/game_manager.h"
 #include "game/frame/startup/gameplay.h"
@@ -14,9 +15,11 @@ namespace Corvane {
 
 void RegisterStartupTypes() {
     using engine::TypeRegistry;
-    // The boot scene also holds the developer menu.
+    // The boot scene also holds the developer menu and the sound manager; the level templates sound
+    // through the device components.
     RegisterUiTypes();
     RegisterServiceTypes();
+    RegisterDeviceTypes();
     TypeRegistry::Register<GameManager>("GameManager");
     TypeRegistry::Register<Analytics>("Analytics");
     TypeRegistry::Register<Level>("Level");

@@ -2,6 +2,7 @@
 // each test chooses, and the frame's event stream recorded.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         RegisterStartupTypes();
+        // The boot scene holds the sound manager with the game's own clips.
+        std::filesystem::copy(std::string(NOUGHTS_SOURCE_DIR) + "/resources/sounds",
+                              root_ / "sounds");
         engine::sdk::Install({backend, design, attribution, social, ads});
         engine::storage::SetDataFolder(root_ / "data");
         for (const char* scene : {"GameManager", "Gameplay"}) {

@@ -1,0 +1,28 @@
+// The audio backend's null twin: no device, no sound. It reads the length of WAV files from their
+// header (the only format it knows) and moves the mixer's voices on with the world's clock, so
+// that what plays, and for how long, is the same as with a sound card.
+#pragma once
+
+#include "platform/audio/audio_backend.h"
+
+namespace engine::audio {
+
+class NullBackend final : public AudioBackend {
+public:
+    static constexpr int kRate = 44100;
+
+    NullBackend() : AudioBackend(kRate) {}
+
+    std::string_view name() const override { return "null"; }
+    std::shared_ptr<const ClipData> Decode(const std::filesystem::path& file,
+                                           std::string& error) override;
+    void Advance(double seconds) override;
+
+private:
+    double pending_ = 0;  // output frames not yet whole
+};
+
+// The format and length of a PCM WAV file, without its samples; false with the reason in `error`.
+bool ReadWavHeader(const std::filesystem::path& file, ClipData& header, std::string& error);
+
+}  // namespace engine::audio

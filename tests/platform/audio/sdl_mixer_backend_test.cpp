@@ -1,0 +1,73 @@
+#include "platform/audio/sdl_mixer/sdl_mixer_backend.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/platform/audio/wav_fixture.h"
+
+namespace engine::audio {
+namespace {
+
+TEST(SdlMixerBackend, DummyDriverIsNoDevice) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string warning;
+    EXPECT_EQ(OpenSdlMixerBackend(warning), nullptr);
+    EXPECT_EQ(warning, "no audio device (SDL's dummy audio driver)");
+    ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// Through SDL's disk driver, which writes what the device would play to a file: a pitched voice
+// of a decoded WAV comes out at its pitch.
+TEST(SdlMixerBackend, PitchedVoiceReachesTheDeviceAtItsPitch) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("noughts-sdl-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto output = folder / "out.raw";
+    testing::WriteSine(folder / "tone.wav", 1.0, 441);
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    {
+        std::string warning;
+        std::unique_ptr<AudioBackend> backend = OpenSdlMixerBackend(warning);
+        ASSERT_TRUE(backend) << warning;
+        std::string error;
+        const auto clip = backend->Decode(folder / "tone.wav", error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_NEAR(clip->seconds(), 1.0, 1e-3);
+        std::string missing;
+        EXPECT_FALSE(backend->Decode(folder / "none.wav", missing));
+        EXPECT_FALSE(missing.empty());
+        backend->mixer().Play(clip, 2.0f, 1.0f, false);
+        // The disk driver writes in real time; the voice lasts half a second at pitch 2.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream in(output, std::ios::binary);
+    std::vector<std::int16_t> pcm;
+    std::int16_t sample = 0;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
+        pcm.push_back(sample);
+    std::filesystem::remove_all(folder);
+    // Rising zero crossings of the left channel while it sounds.
+    std::size_t first = 0;
+    while (first < pcm.size() / 2 && std::abs(pcm[2 * first]) < 1000)
+        ++first;
+    ASSERT_LT(first + 22050, pcm.size() / 2) << "the output holds no sound";
+    int crossings = 0;
+    for (std::size_t i = first + 1; i < first + 22050; ++i)
+        crossings += pcm[2 * (i - 1)] < 0 && pcm[2 * i] >= 0;
+    EXPECT_NEAR(crossings * 2, 882, 10) << "441 Hz an octave up, over half a second";
+}
+
+}  // namespace
+}  // namespace engine::audio
