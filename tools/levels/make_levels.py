@@ -645,7 +645,8 @@ def kick_level(layout, football):
                   components=[mesh("Box", "white", file=umbrella_mesh(layout, i))])
         level.add("Handle", pane, scale=(size, size, size),
                   components=[mesh("Cylinder", "white", file="umbrella_handle")])
-        glass = level.add("Glass", cell, active=False, components=[sound_on_enable("glass_break")])
+        glass = level.add("Glass", cell, active=False,
+                          components=[sound_on_enable("glass_break")])
         for s, (sx, sy) in enumerate(((-1, 1), (1, 1), (-1, -1), (1, -1))):
             level.add("Shard%d" % s, glass, position=(sx * size * 0.36, sy * size * 0.36, 0.05),
                       rotation=(0, 0, 20 * s), scale=(size * 0.22, size * 0.22, 0.03),
