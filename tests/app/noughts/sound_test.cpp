@@ -1,6 +1,7 @@
 // The game's sound and device reports, through the program: under SDL's disk audio driver a shot
 // is heard when the ball leaves the hand and when it marks its cell, and the player's switches
 // silence it; a headless run reports its vibrations; no audio device is one warning.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -95,7 +96,8 @@ TEST_F(NoughtsSound, DiskDriverHearsTheThrowAndTheHitWhenTheyHappen) {
     const std::vector<double> levels = Loudness();
     const auto loudest = [&levels](double from, double to) {
         double top = 0;
-        for (auto i = static_cast<std::size_t>(from * 100); i < levels.size() && i < to * 100; ++i)
+        const auto last = std::min(levels.size(), static_cast<std::size_t>(to * 100));
+        for (auto i = static_cast<std::size_t>(from * 100); i < last; ++i)
             top = std::max(top, levels[i]);
         return top;
     };
