@@ -20,7 +20,8 @@ std::shared_ptr<const ClipData> Sine(double hz, double seconds = 1.0) {
     clip->frames = static_cast<std::int64_t>(seconds * kRate);
     clip->samples.resize(static_cast<std::size_t>(clip->frames));
     for (std::size_t i = 0; i < clip->samples.size(); ++i)
-        clip->samples[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * hz * i / kRate));
+        clip->samples[i] =
+            static_cast<float>(0.5 * std::sin(2 * M_PI * hz * static_cast<double>(i) / kRate));
     return clip;
 }
 
