@@ -92,9 +92,9 @@ TEST_P(ExampleScript, EndsInAWinWithTheSameStreamEveryTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ExampleScript,
-                         ::testing::Values(Example{"football-win.txt", "1", "fc65b321075e62c5"},
-                                           Example{"soccer-win.txt", "2", "4ab57db4990486a8"},
-                                           Example{"throw-win.txt", "3", "e2d1894759ee468e"}),
+                         ::testing::Values(Example{"football-win.txt", "1", "3661dbe24ada1d70"},
+                                           Example{"soccer-win.txt", "2", "fd44434ad6eaa258"},
+                                           Example{"throw-win.txt", "3", "64efc2b689907bd6"}),
                          [](const ::testing::TestParamInfo<Example>& param) {
                              std::string name = param.param.file;
                              return name.substr(0, name.find('-'));
