@@ -125,7 +125,8 @@ function(noughts_test target)
     noughts_test_defaults(${target})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest_main)
     target_precompile_headers(${target} REUSE_FROM noughts_test_pch)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+                         PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
 # noughts_bench(<target> SOURCES ... DEPS ...)

@@ -141,7 +141,7 @@ engine::Animator* AnimatorOf(engine::Ref<engine::Animator>& field, engine::Compo
     if (!field) {
         field = engine::Ref<engine::Animator>(owner.GetComponent<engine::Animator>());
     }
-    return match::Required(field, owner, type, fieldName);
+    return match::TargetOrReport(field, owner, type, fieldName);
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ template <class Self, class Controller>
 engine::SceneObject* WalkingCharacter<Self, Controller>::KickSpot() {
     Self& self = static_cast<Self&>(*this);
     if constexpr (kUserSide<Self>) {
-        return Required(self.posPlayer, *this, Self::kTraits.type, "posPlayer");
+        return TargetOrReport(self.posPlayer, *this, Self::kTraits.type, "posPlayer");
     } else {
-        return Required(self.posEnemy, *this, Self::kTraits.type, "posEnemy");
+        return TargetOrReport(self.posEnemy, *this, Self::kTraits.type, "posEnemy");
     }
 }
 
@@ -31,9 +31,9 @@ template <class Self, class Controller>
 engine::SceneObject* WalkingCharacter<Self, Controller>::WaitSpot() {
     Self& self = static_cast<Self&>(*this);
     if constexpr (kUserSide<Self>) {
-        return Required(self.posPlayerStart, *this, Self::kTraits.type, "posPlayerStart");
+        return TargetOrReport(self.posPlayerStart, *this, Self::kTraits.type, "posPlayerStart");
     } else {
-        return Required(self.posEnemyStart, *this, Self::kTraits.type, "posEnemyStart");
+        return TargetOrReport(self.posEnemyStart, *this, Self::kTraits.type, "posEnemyStart");
     }
 }
 
@@ -114,7 +114,7 @@ void WalkingCharacter<Self, Controller>::OnTriggerEnter(engine::Collider& other)
 template <class Self, class Controller>
 void WalkingCharacter<Self, Controller>::Turn(engine::Vec3 euler) {
     if (engine::SceneObject* model =
-            Required(characterAnim, *this, Self::kTraits.type, "characterAnim")) {
+            TargetOrReport(characterAnim, *this, Self::kTraits.type, "characterAnim")) {
         turn_.Kill();
         turn_ = engine::Tween::Rotate(model->transform(), euler, kTurnSeconds);
     }
@@ -128,7 +128,7 @@ void WalkingCharacter<Self, Controller>::Play(typename Controller::AnimationType
         FindController();
     }
     if (Controller* controller =
-            Required(animController, *this, Self::kTraits.type, "animController")) {
+            TargetOrReport(animController, *this, Self::kTraits.type, "animController")) {
         controller->SetAnimation(type);
     }
 }

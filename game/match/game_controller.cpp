@@ -147,9 +147,9 @@ template <class Self, class U, class E>
 U* KickReferee<Self, U, E>::User() {
     Self& self = static_cast<Self&>(*this);
     if constexpr (std::is_same_v<Self, GameController>) {
-        return Required(self.manFootball, *this, "GameController", "manFootball");
+        return TargetOrReport(self.manFootball, *this, "GameController", "manFootball");
     } else {
-        return Required(self.playerSoccer, *this, "GameController2", "playerSoccer");
+        return TargetOrReport(self.playerSoccer, *this, "GameController2", "playerSoccer");
     }
 }
 
@@ -157,9 +157,9 @@ template <class Self, class U, class E>
 E* KickReferee<Self, U, E>::Enemy() {
     Self& self = static_cast<Self&>(*this);
     if constexpr (std::is_same_v<Self, GameController>) {
-        return Required(self.enemyFootball, *this, "GameController", "enemyFootball");
+        return TargetOrReport(self.enemyFootball, *this, "GameController", "enemyFootball");
     } else {
-        return Required(self.enemySoccer, *this, "GameController2", "enemySoccer");
+        return TargetOrReport(self.enemySoccer, *this, "GameController2", "enemySoccer");
     }
 }
 
@@ -265,7 +265,7 @@ void GameController3::Start() {
 
 void GameController3::TurnPlayer(engine::Vec3 euler, float seconds) {
     if (engine::SceneObject* model =
-            match::Required(playerAnim, *this, "GameController3", "playerAnim")) {
+            match::TargetOrReport(playerAnim, *this, "GameController3", "playerAnim")) {
         turn_.Kill();
         turn_ = engine::Tween::Rotate(model->transform(), euler, seconds);
     }
@@ -273,11 +273,12 @@ void GameController3::TurnPlayer(engine::Vec3 euler, float seconds) {
 
 void GameController3::Play(CharacterThrowBall::AnimationType user,
                            AnimEnemyThrow::AnimationType enemy) {
-    if (CharacterThrowBall* man = match::Required(manThrow, *this, "GameController3", "manThrow")) {
+    if (CharacterThrowBall* man =
+            match::TargetOrReport(manThrow, *this, "GameController3", "manThrow")) {
         man->SetAnimation(user);
     }
     if (AnimEnemyThrow* man =
-            match::Required(manEnemyThrow, *this, "GameController3", "manEnemyThrow")) {
+            match::TargetOrReport(manEnemyThrow, *this, "GameController3", "manEnemyThrow")) {
         man->SetAnimation(enemy);
     }
 }

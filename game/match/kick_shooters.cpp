@@ -127,11 +127,11 @@ template <class Base, class Traits>
 bool KickShooter<Base, Traits>::MatchDecided() const {
     if constexpr (Traits::kVariant == ShotVariant::Football) {
         const GameController* referee =
-            Required(GameController::Ins, *this, Traits::kType, "GameController::Ins");
+            TargetOrReport(GameController::Ins, *this, Traits::kType, "GameController::Ins");
         return referee != nullptr && referee->isStopShoot;
     } else {
         const GameController2* referee =
-            Required(GameController2::Ins, *this, Traits::kType, "GameController2::Ins");
+            TargetOrReport(GameController2::Ins, *this, Traits::kType, "GameController2::Ins");
         return referee != nullptr && referee->isStopShoot;
     }
 }
@@ -223,7 +223,7 @@ void KickShooter<Base, Traits>::OnMouseUp() {
     engine::Animator* kicker = nullptr;
     if (user) {
         AnimController* controller =
-            Required(AnimController::Ins, *this, Traits::kType, "AnimController::Ins");
+            TargetOrReport(AnimController::Ins, *this, Traits::kType, "AnimController::Ins");
         if (controller == nullptr) {
             return;
         }
@@ -274,11 +274,12 @@ void KickShooter<Base, Traits>::FootContact(bool userKicked) {
     isKickBall = false;
     isKick = true;
     kickWatch_.End();
-    if (engine::Animator* ball = Required(animBall, *this, Traits::kType, "animBall")) {
+    if (engine::Animator* ball = TargetOrReport(animBall, *this, Traits::kType, "animBall")) {
         ball->SetTrigger(Traits::kSkyTrigger);
     }
-    UserCharacter* user = Required(characterMan, *this, Traits::kType, "characterMan");
-    EnemyCharacter* enemy = Required(characterManEnemy, *this, Traits::kType, "characterManEnemy");
+    UserCharacter* user = TargetOrReport(characterMan, *this, Traits::kType, "characterMan");
+    EnemyCharacter* enemy =
+        TargetOrReport(characterManEnemy, *this, Traits::kType, "characterManEnemy");
     // The walks run on the characters, so that they go on after the ball is gone.
     if (userKicked) {
         if (user != nullptr) {
@@ -307,7 +308,8 @@ void KickShooter<Base, Traits>::OnTriggerEnter(engine::Collider& other) {
         if (!isStop) {
             isStop = true;
             vecBall = this->transform().position();
-            if (engine::Animator* ball = Required(animBall, *this, Traits::kType, "animBall")) {
+            if (engine::Animator* ball =
+                    TargetOrReport(animBall, *this, Traits::kType, "animBall")) {
                 ball->SetTrigger(Traits::kIdleTrigger);
             }
         }
@@ -325,14 +327,14 @@ void KickShooter<Base, Traits>::Shoot(engine::Vec3 Force) {
     if (!force) {
         return;
     }
-    engine::Rigidbody* body = Required(rb, *this, Traits::kType, "rb");
+    engine::Rigidbody* body = TargetOrReport(rb, *this, Traits::kType, "rb");
     if (body == nullptr) {
         return;
     }
     body->AddForce(*force);
     isShoot = true;
     EmitLaunch(force->x, force->y, force->z);
-    if (Spawner* spawner = Required(Spawner::Ins, *this, Traits::kType, "Spawner::Ins")) {
+    if (Spawner* spawner = TargetOrReport(Spawner::Ins, *this, Traits::kType, "Spawner::Ins")) {
         spawner->NewSpawnRequest();
     }
 }
@@ -374,8 +376,8 @@ void RegisterKickShooterTypes() {
 
 void DragAndShoot::CheckHit() {
     GameController* referee =
-        match::Required(GameController::Ins, *this, "DragAndShoot", "GameController::Ins");
-    Spawner* spawner = match::Required(Spawner::Ins, *this, "DragAndShoot", "Spawner::Ins");
+        match::TargetOrReport(GameController::Ins, *this, "DragAndShoot", "GameController::Ins");
+    Spawner* spawner = match::TargetOrReport(Spawner::Ins, *this, "DragAndShoot", "Spawner::Ins");
     if (referee == nullptr || spawner == nullptr) {
         return;
     }

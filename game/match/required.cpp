@@ -34,7 +34,7 @@ void ReportMissing(const engine::Component& owner, std::string_view type, std::s
 
 void SetActive(const engine::Ref<engine::SceneObject>& ref, bool active,
                const engine::Component& owner, std::string_view type, std::string_view field) {
-    if (engine::SceneObject* target = Required(ref, owner, type, field)) {
+    if (engine::SceneObject* target = TargetOrReport(ref, owner, type, field)) {
         target->SetActive(active);
     }
 }

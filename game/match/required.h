@@ -15,10 +15,11 @@ namespace match {
 // component and field.
 void ReportMissing(const engine::Component& owner, std::string_view type, std::string_view field);
 
-// The target of `ref`, or nullptr after reporting it missing.
+// The target of `ref`, or nullptr after reporting it missing. (Corvane::Required, the frame's,
+// throws instead: the frame's references are its own, the match's come from level data.)
 template <class T>
-T* Required(const engine::Ref<T>& ref, const engine::Component& owner, std::string_view type,
-            std::string_view field) {
+T* TargetOrReport(const engine::Ref<T>& ref, const engine::Component& owner, std::string_view type,
+                  std::string_view field) {
     T* target = ref.get();
     if (!target) {
         ReportMissing(owner, type, field);

@@ -22,7 +22,7 @@ void SpawnerBase::NewSpawnRequest() {
 }
 
 void SpawnerBase::CreateBall(const char* type) {
-    engine::SceneObject* original = match::Required(spawnObject, *this, type, "spawnObject");
+    engine::SceneObject* original = match::TargetOrReport(spawnObject, *this, type, "spawnObject");
     if (!original) {
         return;
     }
@@ -37,7 +37,7 @@ void Spawner::Awake() {
 
 void Spawner::Start() {
     if (engine::Transform* placeholder =
-            match::Required(SpawnPlaceholder, *this, "Spawner", "SpawnPlaceholder")) {
+            match::TargetOrReport(SpawnPlaceholder, *this, "Spawner", "SpawnPlaceholder")) {
         SpawnPos = placeholder->position();
     }
     SpawnNewObject();

@@ -29,7 +29,7 @@ void EmitLaunch(engine::Vec3 force) {
 }
 
 DrawTrajectoryG3* Preview(const engine::Component& owner, const char* type) {
-    return match::Required(DrawTrajectoryG3::Ins, owner, type, "DrawTrajectoryG3::Ins");
+    return match::TargetOrReport(DrawTrajectoryG3::Ins, owner, type, "DrawTrajectoryG3::Ins");
 }
 
 }  // namespace
@@ -52,14 +52,14 @@ void DragThrowBall::Start() {
 
 bool DragThrowBall::IsUserTurn() const {
     const SpawnerG3* spawner =
-        match::Required(SpawnerG3::Ins, *this, "DragThrowBall", "SpawnerG3::Ins");
+        match::TargetOrReport(SpawnerG3::Ins, *this, "DragThrowBall", "SpawnerG3::Ins");
     return spawner == nullptr || match::IsUserTurn(spawner->listBall.size());
 }
 
 void DragThrowBall::Update() {
-    CharacterThrowBall* user = match::Required(manThrow, *this, "DragThrowBall", "manThrow");
-    AnimEnemyThrow* enemy = match::Required(manEnemyThrow, *this, "DragThrowBall", "manEnemyThrow");
-    engine::Rigidbody* body = match::Required(rb, *this, "DragThrowBall", "rb");
+    CharacterThrowBall* user = match::TargetOrReport(manThrow, *this, "DragThrowBall", "manThrow");
+    AnimEnemyThrow* enemy = match::TargetOrReport(manEnemyThrow, *this, "DragThrowBall", "manEnemyThrow");
+    engine::Rigidbody* body = match::TargetOrReport(rb, *this, "DragThrowBall", "rb");
     const bool userThrows = user != nullptr && user->isSkyBall;
     const bool enemyThrows = enemy != nullptr && enemy->isSkyBall;
     // Held: only the user's throw moment is looked at here, so on the opponent's the ball is put
@@ -85,7 +85,7 @@ void DragThrowBall::Update() {
         }
     }
     const GameController3* referee =
-        match::Required(GameController3::Ins, *this, "DragThrowBall", "GameController3::Ins");
+        match::TargetOrReport(GameController3::Ins, *this, "DragThrowBall", "GameController3::Ins");
     if (referee != nullptr && referee->isStopShoot) {
         isKickBall = true;
     }
@@ -113,7 +113,7 @@ void DragThrowBall::OnMouseDown() {
 match::PreviewEnd DragThrowBall::ShowPreview(engine::Vec3 drag) {
     const engine::Vec3 here = transform().position();
     DrawTrajectoryG3* preview = Preview(*this, "DragThrowBall");
-    engine::Rigidbody* body = match::Required(rb, *this, "DragThrowBall", "rb");
+    engine::Rigidbody* body = match::TargetOrReport(rb, *this, "DragThrowBall", "rb");
     if (preview == nullptr || body == nullptr) {
         return {here, -1};
     }
@@ -157,12 +157,12 @@ void DragThrowBall::OnMouseUp() {
     const bool user = IsUserTurn();
     if (user) {
         if (CharacterThrowBall* thrower =
-                match::Required(manThrow, *this, "DragThrowBall", "manThrow")) {
+                match::TargetOrReport(manThrow, *this, "DragThrowBall", "manThrow")) {
             thrower->SetAnimation(Type::throwball);
             thrower->SetAnimation(Type::PrepareOff);
         }
     } else if (AnimEnemyThrow* thrower =
-                   match::Required(manEnemyThrow, *this, "DragThrowBall", "manEnemyThrow")) {
+                   match::TargetOrReport(manEnemyThrow, *this, "DragThrowBall", "manEnemyThrow")) {
         thrower->SetAnimation(Type::throwball);
         thrower->SetAnimation(Type::PrepareOff);
     }
@@ -191,14 +191,14 @@ void DragThrowBall::OnCollisionEnter(engine::Collision& collision) {
 
 void DragThrowBall::Push(float factor, engine::Vec3 Force) {
     const std::optional<engine::Vec3> force = LaunchForce(ShotVariant::Throw, Force, factor);
-    engine::Rigidbody* body = match::Required(rb, *this, "DragThrowBall", "rb");
+    engine::Rigidbody* body = match::TargetOrReport(rb, *this, "DragThrowBall", "rb");
     if (force && body != nullptr) {
         body->AddForce(*force);
         EmitLaunch(*force);
     }
     isShoot = true;
     if (SpawnerG3* spawner =
-            match::Required(SpawnerG3::Ins, *this, "DragThrowBall", "SpawnerG3::Ins")) {
+            match::TargetOrReport(SpawnerG3::Ins, *this, "DragThrowBall", "SpawnerG3::Ins")) {
         spawner->NewSpawnRequest();
     }
 }
@@ -230,7 +230,7 @@ void ThrowBallMan::Start() {
 
 void ThrowBallMan::Update() {
     const AnimController* controller =
-        match::Required(AnimController::Ins, *this, "ThrowBallMan", "AnimController::Ins");
+        match::TargetOrReport(AnimController::Ins, *this, "ThrowBallMan", "AnimController::Ins");
     if (controller == nullptr) {
         return;
     }
@@ -251,14 +251,14 @@ void ThrowBallMan::Shoot(engine::Vec3 Force) {
     }
     // The football variant's launch, on the football variant's spawner.
     const std::optional<engine::Vec3> force = LaunchForce(ShotVariant::Football, Force, 3.0f);
-    engine::Rigidbody* body = match::Required(rb, *this, "ThrowBallMan", "rb");
+    engine::Rigidbody* body = match::TargetOrReport(rb, *this, "ThrowBallMan", "rb");
     if (!force || body == nullptr) {
         return;
     }
     body->AddForce(*force);
     isShoot = true;
     EmitLaunch(*force);
-    if (Spawner* spawner = match::Required(Spawner::Ins, *this, "ThrowBallMan", "Spawner::Ins")) {
+    if (Spawner* spawner = match::TargetOrReport(Spawner::Ins, *this, "ThrowBallMan", "Spawner::Ins")) {
         spawner->NewSpawnRequest();
     }
 }
@@ -273,7 +273,7 @@ void ThrowBallMan::OnMouseDown() {
 
 match::PreviewEnd ThrowBallMan::ShowPreview(engine::Vec3 drag) {
     DrawTrajectoryG3* preview = Preview(*this, "ThrowBallMan");
-    engine::Rigidbody* body = match::Required(rb, *this, "ThrowBallMan", "rb");
+    engine::Rigidbody* body = match::TargetOrReport(rb, *this, "ThrowBallMan", "rb");
     if (preview == nullptr || body == nullptr) {
         return {transform().position(), -1};
     }

@@ -12,7 +12,7 @@ namespace {
 
 void Colour(const engine::Ref<engine::UiImage>& image, engine::Color colour,
             const engine::Component& owner, const char* type, const char* field) {
-    if (engine::UiImage* target = match::Required(image, owner, type, field)) {
+    if (engine::UiImage* target = match::TargetOrReport(image, owner, type, field)) {
         target->SetColor(colour);
     }
 }
@@ -27,7 +27,7 @@ void ConvertCharacter::Start() {
 }
 
 void ConvertCharacter::Update() {
-    Spawner* source = match::Required(spawner, *this, "ConvertCharacter", "spawner");
+    Spawner* source = match::TargetOrReport(spawner, *this, "ConvertCharacter", "spawner");
     if (!source) {
         return;
     }
@@ -55,7 +55,7 @@ void ConvertCharacterThrowBall::Update() {
         match::ReportMissing(*this, kType, "SpawnerG3::Ins");
         return;
     }
-    CharacterThrowBall* user = match::Required(throwBall, *this, kType, "throwBall");
+    CharacterThrowBall* user = match::TargetOrReport(throwBall, *this, kType, "throwBall");
     AnimEnemyThrow* enemy = AnimEnemyThrow::Ins();
     using Type = ThrowAnimationType;
     if (match::IsUserTurn(source->listBall.size())) {

@@ -26,7 +26,7 @@ void ShowPanel(const engine::Component& owner, engine::Ref<engine::SceneObject> 
         ReportMissing(owner, "UIManager", "UIManager::Ins");
         return;
     }
-    engine::SceneObject* target = Required(manager->*panel, *manager, "UIManager", field);
+    engine::SceneObject* target = TargetOrReport(manager->*panel, *manager, "UIManager", field);
     if (!target) {
         return;
     }

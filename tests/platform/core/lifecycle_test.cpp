@@ -304,7 +304,8 @@ TEST_P(HookFailure, IsLoggedAndTheFrameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hooks, HookFailure,
-                         ::testing::Values("Awake", "Start", "Update", "OnDestroy"));
+                         ::testing::Values("Awake", "Start", "Update", "OnDestroy"),
+                         [](const auto& hook) { return std::string(hook.param); });
 
 }  // namespace
 }  // namespace engine
