@@ -62,7 +62,7 @@ std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& ar
     Options options;
     CLI::App app{"Noughts & Shots: noughts and crosses played with a ball.", "noughts"};
     app.set_version_flag("--version", "noughts " + std::string(engine::Application::version()));
-    app.add_flag("--headless", options.headless, "Run without a window, on null render and audio");
+    app.add_flag("--headless", options.headless, "Run without a window, on the null renderer");
     app.add_option("--frames", options.frames, "Stop after N frames")
         ->check(WholeNumber(1, "a whole number of frames of 1 or more"));
     app.add_option("--scene", options.scene, "Boot scene (default GameManager)")
