@@ -58,7 +58,8 @@ bool DragThrowBall::IsUserTurn() const {
 
 void DragThrowBall::Update() {
     CharacterThrowBall* user = match::TargetOrReport(manThrow, *this, "DragThrowBall", "manThrow");
-    AnimEnemyThrow* enemy = match::TargetOrReport(manEnemyThrow, *this, "DragThrowBall", "manEnemyThrow");
+    AnimEnemyThrow* enemy =
+        match::TargetOrReport(manEnemyThrow, *this, "DragThrowBall", "manEnemyThrow");
     engine::Rigidbody* body = match::TargetOrReport(rb, *this, "DragThrowBall", "rb");
     const bool userThrows = user != nullptr && user->isSkyBall;
     const bool enemyThrows = enemy != nullptr && enemy->isSkyBall;
@@ -258,7 +259,8 @@ void ThrowBallMan::Shoot(engine::Vec3 Force) {
     body->AddForce(*force);
     isShoot = true;
     EmitLaunch(*force);
-    if (Spawner* spawner = match::TargetOrReport(Spawner::Ins, *this, "ThrowBallMan", "Spawner::Ins")) {
+    if (Spawner* spawner =
+            match::TargetOrReport(Spawner::Ins, *this, "ThrowBallMan", "Spawner::Ins")) {
         spawner->NewSpawnRequest();
     }
 }
