@@ -43,9 +43,6 @@ public:
     engine::Ref<engine::ScrollRect> scroll;
     engine::Ref<OptimizedScrollItem> itemTemplate;
 
-    // The rows shown now: first and last, clamped to the rows; both 0 before the first layout.
-    int firstShown() const { return _iFirst; }
-    int lastShown() const { return _iLast; }
     int itemCount() const { return _nItems; }
     // The row size: the template's size along the list, once Init has measured it.
     float itemSize() const { return _itemSize; }
