@@ -311,10 +311,12 @@ int RunGame(const Options& options) {
             waitsForLevel = world.FindObjectOfType<Corvane::GameManager>(true) != nullptr ||
                             world.FindObjectOfType<Corvane::Gameplay>(true) != nullptr;
         if (bootLog && (watch.levelBuilt() || !*waitsForLevel)) {
-            // A boot that logged an error did not do all it had to (a boot scene without the
-            // frame's managers fails this way): that is a failed boot, not a run.
+            // A headless boot that logged an error did not do all it had to (a boot scene
+            // without the frame's managers fails this way): for a test or a bot that is a failed
+            // boot, not a run. A player's window goes on with the error in the log, as the game
+            // goes on after the errors it reports itself (an analytics backend that failed).
             for (const engine::LogLine& line : bootLog->lines()) {
-                if (line.level == engine::LogLevel::Error)
+                if (options.headless && line.level == engine::LogLevel::Error)
                     return fail("cannot boot the scene '" + options.scene + "': " + line.text);
             }
             releaseLog();
