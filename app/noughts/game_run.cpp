@@ -18,13 +18,16 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/resources.h"
+#include "platform/core/template.h"
 #include "platform/core/world.h"
 #include "platform/input/script.h"
 #include "platform/storage/data_folder.h"
 
 #include "game/data/profile.h"
 #include "game/frame/event_stream.h"
+#include "game/frame/menus/menus.h"
 #include "game/frame/scene_events.h"
+#include "game/frame/scene_manager.h"
 #include "game/frame/startup/game_manager.h"
 #include "game/frame/startup/gameplay.h"
 #include "game/match/aim_solver.h"
@@ -173,13 +176,14 @@ int RunGame(const Options& options) {
     if (!options.resources.empty())
         engine::Resources::SetRoot(options.resources);
     std::string error;
+    // Before the window opens: a player's window takes its size from the settings store.
+    if (!options.dataDir.empty())
+        engine::storage::SetDataFolder(options.dataDir);
     std::unique_ptr<Presentation> presentation = Presentation::Open(options, error);
     if (!presentation) {
         std::cerr << "noughts: " << error << '\n';
         return 2;
     }
-    if (!options.dataDir.empty())
-        engine::storage::SetDataFolder(options.dataDir);
     engine::Random::Seed(options.seed);
 
     std::optional<EventPrinter> printer;
@@ -220,6 +224,12 @@ int RunGame(const Options& options) {
     }
 
     PrepareGame();
+    // The desktop game's own screens: a player's window, or a scripted one that asks for them.
+    const bool menus = presentation->hasWindow() &&
+                       ((options.script.empty() && options.record.empty()) || options.menus);
+    if (menus)
+        Corvane::Menus::Enable();
+    bool titleShown = false;
     const bool soundCard = presentation->hasWindow() || options.audio;
     // Before the world: every clip is decoded for the backend it plays on.
     engine::audio::InstallBackend(GameAudio(soundCard));
@@ -320,6 +330,16 @@ int RunGame(const Options& options) {
                     return fail("cannot boot the scene '" + options.scene + "': " + line.text);
             }
             releaseLog();
+        }
+        if (menus && !titleShown && watch.levelBuilt()) {
+            // The pause button stays over the game from level to level.
+            std::string why;
+            if (const engine::Template* button =
+                    engine::Resources::LoadTemplate("menus/PauseButton", &why)) {
+                world.DontDestroyOnLoad(world.Instantiate(*button));
+            }
+            Corvane::SceneManager::OpenPopup(Corvane::SceneID::Title);
+            titleShown = true;
         }
         if (script != nullptr && script->error())
             return fail(script->error()->what());

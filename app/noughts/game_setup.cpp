@@ -23,6 +23,7 @@
 #include "platform/widgets/widget_system.h"
 
 #include "game/frame/frame_types.h"
+#include "game/frame/menus/menus.h"
 #include "game/frame/startup/gameplay.h"
 #include "game/frame/startup/startup_types.h"
 #include "game/match/level_check.h"
@@ -69,6 +70,7 @@ void PrepareGame() {
     engine::RegisterRenderTypes();
     Corvane::RegisterFrameTypes();
     Corvane::RegisterStartupTypes();
+    Corvane::RegisterMenuTypes();
     RegisterMatchTypes();
     Corvane::Gameplay::SetLevelBuilder(
         [](const engine::Template& level, engine::Transform& parent, std::string& why) {

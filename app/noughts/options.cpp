@@ -115,6 +115,9 @@ std::variant<Options, EarlyExit> ParseOptions(const std::vector<std::string>& ar
             return path.empty() ? std::string("the screenshot path is empty") : std::string();
         });
     app.add_flag("--fps", options.showFrameRate, "Show the frame rate in the bottom right corner");
+    app.add_flag("--menus", options.menus,
+                 "Show the title, pause and settings popups in a scripted window run too (they "
+                 "always show in a player's window, never headless)");
     std::string windowSize;
     app.add_option("--window-size", windowSize, "Window size in points (default 540x960)")
         ->type_name("WxH")

@@ -37,6 +37,8 @@ struct Options {
     // What the player sees (see presentation.h).
     std::string screenshot;  // PNG of the last frame, written when the run ends; empty: none
     bool showFrameRate = false;
+    // The title, pause and settings popups also in a scripted window run (screenshots of them).
+    bool menus = false;
     int windowWidth = 540;
     int windowHeight = 960;
 };

@@ -4,16 +4,21 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl/sdl_input_source.h"
+#include "platform/render/display.h"
 #include "platform/render/frame_rate_label.h"
 #include "platform/render/null/null_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/render/screen.h"
 #include "platform/render/sdl/window_renderer.h"
+#include "platform/storage/settings_store.h"
+
+#include "game/frame/menus/menus.h"
 
 namespace noughts {
 
@@ -58,6 +63,52 @@ bool ScreenshotFolderExists(const std::string& path, std::string& error) {
     return false;
 }
 
+// The settings-store keys of a player's window, kept from one run to the next.
+constexpr std::string_view kWindowWidthKey = "WindowWidth";
+constexpr std::string_view kWindowHeightKey = "WindowHeight";
+constexpr std::string_view kFullscreenKey = "WindowFullscreen";
+constexpr int kSmallestWindow = 200;
+constexpr int kLargestWindow = 16384;
+
+bool WindowSizeGiven(const Options& options) {
+    for (const std::string& argument : options.given) {
+        if (argument == "--window-size" || argument.rfind("--window-size=", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The stored size when both sides are there and sensible; a value out of range is ignored with a
+// warning and the default size is used.
+void RestoreWindow(engine::WindowOptions& window) {
+    engine::storage::SettingsStore& settings = engine::storage::Settings();
+    const int width = settings.GetInt(kWindowWidthKey, 0);
+    const int height = settings.GetInt(kWindowHeightKey, 0);
+    const auto sensible = [](int side) {
+        return side >= kSmallestWindow && side <= kLargestWindow;
+    };
+    if (width != 0 || height != 0) {
+        if (sensible(width) && sensible(height)) {
+            window.width = width;
+            window.height = height;
+        } else {
+            engine::Log::Warning(
+                "the stored window size " + std::to_string(width) + "x" + std::to_string(height) +
+                " is out of range (" + std::to_string(kSmallestWindow) + " to " +
+                std::to_string(kLargestWindow) + "); using " + std::to_string(window.width) + "x" +
+                std::to_string(window.height));
+        }
+    }
+    const int fullscreen = settings.GetInt(kFullscreenKey, 0);
+    if (fullscreen == 0 || fullscreen == 1) {
+        window.fullscreen = fullscreen == 1;
+    } else {
+        engine::Log::Warning("the stored fullscreen switch " + std::to_string(fullscreen) +
+                             " is neither 0 nor 1; the window opens as a window");
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Presentation> Presentation::Open(const Options& options, std::string& error) {
@@ -90,6 +141,10 @@ std::unique_ptr<Presentation> Presentation::Open(const Options& options, std::st
             *path = own.string();
         }
     }
+    const bool playersWindow = !options.headless && options.script.empty();
+    if (playersWindow && !WindowSizeGiven(options)) {
+        RestoreWindow(window);
+    }
     if (options.headless) {
         // No display needed: SDL's offscreen driver draws through EGL.
         window.videoDriver = "offscreen";
@@ -105,6 +160,7 @@ std::unique_ptr<Presentation> Presentation::Open(const Options& options, std::st
     }
     presentation->renderer_ = std::move(opened.renderer);
     presentation->windowId_ = options.headless ? 0 : opened.windowId;
+    presentation->keepsWindow_ = playersWindow;
     return presentation;
 }
 
@@ -123,6 +179,12 @@ std::unique_ptr<engine::InputSource> Presentation::Input(
         return scripted;
     }
     auto window = std::make_unique<engine::SdlInputSource>(windowId_);
+    // A window in the background or minimised pauses the match (the pause popup stops its clock).
+    window->SetFocusHandler([](bool focused) {
+        if (!focused) {
+            Corvane::Menus::Pause();
+        }
+    });
     window->SetScreenMapping(
         [](engine::Vec2 pixel) { return engine::Screen::WindowToScreenPoint(pixel); },
         engine::Screen::size());
@@ -139,12 +201,32 @@ void Presentation::Attach(engine::World& world) {
     world_ = &world;
     engine::RegisterRenderTypes();
     world.AddSystem<engine::RenderSystem>(std::move(renderer_));
+    if (hasWindow()) {
+        const std::uint32_t id = windowId_;
+        const bool keep = keepsWindow_;
+        engine::Display::Install({[id] { return engine::WindowFullscreen(id); },
+                                  [id, keep](bool on) {
+                                      engine::SetWindowFullscreen(id, on);
+                                      if (keep) {
+                                          engine::storage::Settings().SetInt(kFullscreenKey,
+                                                                             on ? 1 : 0);
+                                      }
+                                  }});
+    }
     if (showFrameRate_) {
         frameRate_ = std::make_unique<engine::FrameRateLabel>();
     }
 }
 
 bool Presentation::Finish(std::string& error) {
+    // A player's window opens next time as it was left (its size as a window).
+    if (keepsWindow_ && hasWindow() && !engine::WindowFullscreen(windowId_)) {
+        const engine::Vec2 size = engine::WindowSize(windowId_);
+        if (size.x >= kSmallestWindow && size.y >= kSmallestWindow) {
+            engine::storage::Settings().SetInt(kWindowWidthKey, int(size.x));
+            engine::storage::Settings().SetInt(kWindowHeightKey, int(size.y));
+        }
+    }
     if (screenshot_.empty()) {
         return true;
     }

@@ -56,6 +56,7 @@ private:
     std::string screenshot_;
     bool showFrameRate_ = false;
     bool scriptedClock_ = false;
+    bool keepsWindow_ = false;  // a player's window: its size and fullscreen are stored
     std::uint32_t windowId_ = 0;
     std::unique_ptr<engine::Renderer> renderer_;  // until Attach hands it to the world
     engine::World* world_ = nullptr;

@@ -13,6 +13,9 @@ void RegisterFrameTypes() {
     using engine::TypeRegistry;
     TypeRegistry::RegisterEnum<SceneID>("SceneID", {{"GameManager", SceneID::GameManager},
                                                     {"Gameplay", SceneID::Gameplay},
+                                                    {"Title", SceneID::Title},
+                                                    {"Pause", SceneID::Pause},
+                                                    {"Settings", SceneID::Settings},
                                                     {"END", SceneID::END}});
     TypeRegistry::Register<SceneBase>("SceneBase")
         .Field("aliveAfterClose", &SceneBase::aliveAfterClose);

@@ -2,8 +2,9 @@
 
 namespace Corvane {
 
-const std::array<std::string, 2>& SceneNames::ScenesNameArray() {
-    static const std::array<std::string, 2> names{"GameManager", "Gameplay"};
+const std::array<std::string, 5>& SceneNames::ScenesNameArray() {
+    static const std::array<std::string, 5> names{"GameManager", "Gameplay", "Title", "Pause",
+                                                  "Settings"};
     return names;
 }
 
@@ -21,6 +22,12 @@ std::string ToString(SceneID scene) {
             return "GameManager";
         case SceneID::Gameplay:
             return "Gameplay";
+        case SceneID::Title:
+            return "Title";
+        case SceneID::Pause:
+            return "Pause";
+        case SceneID::Settings:
+            return "Settings";
         case SceneID::END:
             return "END";
     }

@@ -11,9 +11,13 @@ namespace Corvane {
 enum class SceneID : std::int32_t {
     GameManager = 0,  // the boot scene: never opened, reloaded or closed through the manager
     Gameplay = 1,
+    // The desktop game's popups around the match (game/frame/menus).
+    Title = 2,
+    Pause = 3,
+    Settings = 4,
     // The number of scenes. As the target of a close it stands for the top visible scene; an
     // adopted view whose platform scene has no name in the table gets it.
-    END = 2,
+    END = 5,
 };
 
 enum class SceneOpenType : std::int32_t {
@@ -25,7 +29,7 @@ class SceneNames {
 public:
     static constexpr std::string_view INVALID_SCENE = "InvalidScene";
     // Indexed by SceneID.
-    static const std::array<std::string, 2>& ScenesNameArray();
+    static const std::array<std::string, 5>& ScenesNameArray();
 
     // The platform scene of `scene`. The boot scene and every value outside the table (END
     // included) give INVALID_SCENE, so that no request can load or close the boot scene.

@@ -144,6 +144,13 @@ void SdlInputSource::Poll(const InputClock&, std::vector<InputEvent>& out) {
                     } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                         ReleaseEverything(out);
                     }
+                    const bool lost = e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                      e.window.event == SDL_WINDOWEVENT_MINIMIZED;
+                    const bool back = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                      e.window.event == SDL_WINDOWEVENT_RESTORED;
+                    if (focus_ && (lost || back)) {
+                        focus_(back);
+                    }
                 }
                 if (otherEvents_) {
                     otherEvents_(&e);

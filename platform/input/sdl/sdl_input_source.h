@@ -21,6 +21,9 @@ public:
     // The user closed the window (or the system asked the program to quit).
     bool quitRequested() const { return quitRequested_; }
     // Receives every event the source does not use, as a pointer to the SDL_Event.
+    // Called with false when the window loses the keyboard focus or is minimised, and with true
+    // when it has it back.
+    void SetFocusHandler(std::function<void(bool focused)> handler) { focus_ = std::move(handler); }
     void SetOtherEventHandler(std::function<void(const void* sdlEvent)> handler) {
         otherEvents_ = std::move(handler);
     }
@@ -44,6 +47,7 @@ private:
     bool buttonsHeld_[kMouseButtonCount] = {};
     std::vector<int> keysHeld_;
     std::function<void(const void*)> otherEvents_;
+    std::function<void(bool)> focus_;
     std::function<Vec2(Vec2)> toScreen_;
     Vec2 mappedScreenSize_{0.0f, 0.0f};
 };

@@ -1,10 +1,12 @@
 #include "platform/render/sdl/window_renderer.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <SDL2/SDL.h>
 
@@ -83,6 +85,10 @@ public:
         if (!window_) {
             return "cannot open a window with OpenGL (" + std::string(SDL_GetError()) + ")";
         }
+        SetIcon();
+        if (options.fullscreen) {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) {
             return "cannot make an OpenGL 3.3 core context (" + std::string(SDL_GetError()) + ")";
@@ -102,12 +108,65 @@ public:
     void Present() override { SDL_GL_SwapWindow(window_); }
 
 private:
+    // The game's icon, drawn here rather than shipped: a ball's white disc on the pitch's green,
+    // with the nought and the cross of the board on it.
+    void SetIcon() {
+        constexpr int kSize = 64;
+        std::vector<std::uint32_t> pixels(kSize * kSize);
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const float u = (float(x) + 0.5f) / kSize * 2 - 1;
+                const float v = (float(y) + 0.5f) / kSize * 2 - 1;
+                const float r = std::sqrt(u * u + v * v);
+                std::uint32_t colour = 0;  // clear outside the disc
+                if (r < 1.0f)
+                    colour = 0xff2e7d32;  // green rim
+                if (r < 0.82f)
+                    colour = 0xfff5f5f5;            // the ball
+                const float ou = u + 0.3f, ov = v;  // the nought on the left
+                const float ring = std::sqrt(ou * ou + ov * ov);
+                if (r < 0.82f && ring > 0.16f && ring < 0.3f)
+                    colour = 0xff1e88e5;
+                const float xu = u - 0.32f;  // the cross on the right
+                if (r < 0.82f && std::abs(xu) < 0.26f && std::abs(v) < 0.26f &&
+                    (std::abs(xu - v) < 0.09f || std::abs(xu + v) < 0.09f))
+                    colour = 0xffe53935;
+                pixels[std::size_t(y * kSize + x)] = colour;
+            }
+        }
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSize, kSize, 32,
+                                                               kSize * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (icon != nullptr) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
 };
 
 }  // namespace
+
+bool WindowFullscreen(std::uint32_t windowId) {
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SetWindowFullscreen(std::uint32_t windowId, bool on) {
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+        SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
+Vec2 WindowSize(std::uint32_t windowId) {
+    int width = 0, height = 0;
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+        SDL_GetWindowSize(window, &width, &height);
+    }
+    return {float(width), float(height)};
+}
 
 WindowRenderer CreateGlRenderer(const WindowOptions& options) {
     auto surface = std::make_unique<SdlGlSurface>();

@@ -18,6 +18,8 @@ struct WindowOptions {
     // run under a virtual display).
     bool hidden = false;
     bool vsync = true;
+    // Fills the screen at the desktop's resolution from the start.
+    bool fullscreen = false;
     // SDL's video driver; empty lets SDL choose (x11 or wayland). "offscreen" needs no display at
     // all: it draws through EGL, e.g. on Mesa's software rasterizer.
     std::string videoDriver;
@@ -37,5 +39,11 @@ struct WindowRenderer {
 // whoever polls SDL's events; the renderer follows the window's size on every frame and keeps
 // Screen's window size (in framebuffer pixels) up to date.
 WindowRenderer CreateGlRenderer(const WindowOptions& options);
+
+// The window's fullscreen state (at the desktop's resolution, without a mode change) and its size
+// in points; an unknown id reads not fullscreen and 0 x 0, and changes nothing.
+bool WindowFullscreen(std::uint32_t windowId);
+void SetWindowFullscreen(std::uint32_t windowId, bool on);
+Vec2 WindowSize(std::uint32_t windowId);
 
 }  // namespace engine

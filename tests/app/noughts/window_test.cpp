@@ -280,9 +280,18 @@ TEST_F(NoughtsWindow, AMouseDragOnTheBallDrawsThePreviewAndClosingShowsTheLastFr
     // The window runs on the wall clock; a margin for a busy machine's slower frames.
     Sleep(view.readySeconds + 2.0);
 
+    // A player's window opens with the title over the level: Play (centred, a little above the
+    // middle of the screen) takes it away.
+    const engine::Letterbox box(engine::Vec2(float(window->width()), float(window->height())));
+    const engine::Vec2 play = box.ScreenToWindow({540, 1000});
+    window->MoveTo(int(play.x), int(play.y));
+    window->Press();
+    window->Release();
+    ASSERT_TRUE(WaitForOutput(scratch_, "\"view_closed\"", 10.0)) << "the title went";
+    Sleep(1.0);
+
     // Press on the ball and pull back down towards the player... the drag goes up the screen,
     // as a flick towards the board does, and is held.
-    const engine::Letterbox box(engine::Vec2(float(window->width()), float(window->height())));
     const engine::Vec2 press = box.ScreenToWindow(view.ball);
     window->MoveTo(int(press.x), int(press.y));
     window->Press();
