@@ -1,5 +1,6 @@
 #include "game/frame/menus/menus.h"
 
+#include "platform/audio/audio_backend.h"
 #include "platform/core/application.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene_object.h"
@@ -73,6 +74,8 @@ void ClockHold::Update() {
     if (shownFor_ >= kPauseAfterSeconds) {
         scale_ = engine::Time::timeScale();
         engine::Time::SetTimeScale(0);
+        // What plays stands still with the match, and goes on from there.
+        engine::audio::SetPaused(true);
         stopped_ = true;
     }
 }
@@ -80,6 +83,7 @@ void ClockHold::Update() {
 void ClockHold::Release() {
     if (stopped_) {
         engine::Time::SetTimeScale(scale_ > 0 ? scale_ : 1);
+        engine::audio::SetPaused(false);
         stopped_ = false;
     }
     // Counting starts again when the popup is shown again.

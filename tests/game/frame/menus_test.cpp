@@ -1,10 +1,11 @@
 // The desktop game's popups on the scene manager, from the shipped scene files: the pause stops
-// the world's clock once it is on screen and gives it back for anything that animates, and the
-// settings switch the player's preferences.
+// the world's clock and the audio once it is on screen and gives them back for anything that
+// animates, and the settings switch the player's preferences.
 #include "game/frame/menus/menus.h"
 
 #include <filesystem>
 
+#include "platform/audio/audio_backend.h"
 #include "platform/core/time.h"
 #include "platform/widgets/graphic.h"
 
@@ -44,6 +45,7 @@ TEST_F(MenusTest, ThePauseStopsTheClockAndTheSettingsSwitchThePreferences) {
     ASSERT_NE(Showing<PausePopup>(), nullptr);
     Wait(0.6f);
     EXPECT_EQ(engine::Time::timeScale(), 0.0f) << "the match stands still";
+    EXPECT_TRUE(engine::audio::IsPaused()) << "and so does what plays";
     Menus::Pause();
     Frames(2);
     EXPECT_EQ(SceneManagerTestAccess::Popups().size(), 1u) << "one pause at a time";
@@ -71,6 +73,7 @@ TEST_F(MenusTest, ThePauseStopsTheClockAndTheSettingsSwitchThePreferences) {
 
     PressBack();  // resumes
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_FALSE(engine::audio::IsPaused());
     RunUntilIdle(120);
     EXPECT_EQ(Showing<PausePopup>(), nullptr);
     EXPECT_TRUE(SceneManagerTestAccess::Popups().empty());
