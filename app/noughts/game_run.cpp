@@ -259,10 +259,13 @@ int RunGame(const Options& options) {
             return 2;
         }
     }
-    if (opponentPlays) {
+    if (opponentPlays && (!menus || !options.opponent.empty())) {
         input = std::make_unique<match::ComputerShooter>(
             std::move(input), false, match::ProfileFor(skill),
             std::string(match::OpponentSkillName(skill)));
+    } else if (menus && options.opponent.empty()) {
+        // A player's window follows the choice made in its settings popup, from the next turn.
+        input = match::ComputerShooter::FollowingTheSettings(std::move(input));
     }
     AddGameSystems(world, std::move(input));
     presentation->Attach(world);

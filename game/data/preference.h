@@ -8,6 +8,12 @@
 
 namespace Corvane {
 
+// The settings-store key of the computer opponent chosen in the settings (0 off, 1 easy, 2 normal,
+// 3 hard): not one of the three switches, but kept beside them for the settings popup and the
+// match.
+inline constexpr std::string_view kOpponentSettingKey = "Opponent";
+inline constexpr int kOpponentSkillCount = 4;
+
 class Preference : public Singleton<Preference> {
 public:
     // Keys in the settings store. Each holds 1 (on) or 0 (off); on reading, a value above 0 is on,

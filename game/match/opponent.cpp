@@ -12,6 +12,7 @@
 #include "platform/input/picking/collider_picking.h"
 #include "platform/storage/settings_store.h"
 
+#include "game/data/preference.h"
 #include "game/match/cells.h"
 #include "game/match/game_controller.h"
 #include "game/match/match_events.h"
@@ -149,12 +150,14 @@ std::string_view OpponentSkillName(OpponentSkill skill) {
     return kSkillNames[index];
 }
 
-OpponentSkill StoredOpponentSkill() {
-    const int stored = engine::storage::Settings().GetInt(kOpponentSettingKey, 0);
+OpponentSkill StoredOpponentSkill(bool warn) {
+    const int stored = engine::storage::Settings().GetInt(Corvane::kOpponentSettingKey, 0);
     if (stored < 0 || stored >= static_cast<int>(kSkillNames.size())) {
-        engine::Log::Warning("the setting '" + std::string(kOpponentSettingKey) + "' is " +
-                             std::to_string(stored) +
-                             ", not 0 to 3; the computer opponent stays off");
+        if (warn) {
+            engine::Log::Warning("the setting '" + std::string(Corvane::kOpponentSettingKey) +
+                                 "' is " + std::to_string(stored) +
+                                 ", not 0 to 3; the computer opponent stays off");
+        }
         return OpponentSkill::Off;
     }
     return static_cast<OpponentSkill>(stored);
@@ -213,10 +216,27 @@ ComputerShooter::ComputerShooter(std::unique_ptr<engine::InputSource> player, bo
     profile_.dragFrames = std::max(profile_.dragFrames, 1);
 }
 
+std::unique_ptr<ComputerShooter> ComputerShooter::FollowingTheSettings(
+    std::unique_ptr<engine::InputSource> player) {
+    auto shooter = std::make_unique<ComputerShooter>(std::move(player), false,
+                                                     ProfileFor(OpponentSkill::Normal));
+    shooter->followSettings_ = true;
+    return shooter;
+}
+
 void ComputerShooter::Poll(const engine::InputClock& now, std::vector<engine::InputEvent>& out) {
     incoming_.clear();
     if (player_) {
         player_->Poll(now, incoming_);
+    }
+    if (followSettings_ && phase_ == Phase::Waiting && !swallowing_) {
+        const OpponentSkill skill = StoredOpponentSkill(false);
+        if (skill == OpponentSkill::Off) {
+            out.insert(out.end(), incoming_.begin(), incoming_.end());
+            return;
+        }
+        profile_ = ProfileFor(skill);
+        announce_ = std::string(OpponentSkillName(skill));
     }
     // The solver follows the ball from frame to frame: asked once a frame, whoever's turn it is.
     const bool ready = solver_.ReadyToShoot();

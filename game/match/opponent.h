@@ -29,10 +29,9 @@ enum class OpponentSkill { Off, Easy, Normal, Hard };
 std::optional<OpponentSkill> OpponentSkillFromName(std::string_view name);
 std::string_view OpponentSkillName(OpponentSkill skill);
 
-// The settings-store key that keeps the player's choice (0 off .. 3 hard) between runs.
-inline constexpr std::string_view kOpponentSettingKey = "Opponent";
-// The stored choice; a value outside 0..3 is reported as a warning and reads as off.
-OpponentSkill StoredOpponentSkill();
+// The choice kept in the settings store (Corvane::kOpponentSettingKey, written by the settings
+// popup); a value outside 0..3 reads as off, with a warning when `warn`.
+OpponentSkill StoredOpponentSkill(bool warn = true);
 
 // The signs of the nine cells, in cell order: 0, kCross or kNought.
 using Board = std::array<int, 9>;
@@ -75,6 +74,11 @@ public:
     // skill name of the "opponent_move" events it reports, or empty to report none.
     ComputerShooter(std::unique_ptr<engine::InputSource> player, bool userSide,
                     ShooterProfile profile, std::string announce = {});
+    // Shoots the opponent's turns at the skill stored in the settings, read again at every frame
+    // between shots, so that a choice made in the settings popup holds from the next turn; while it
+    // is off, everything passes through.
+    static std::unique_ptr<ComputerShooter> FollowingTheSettings(
+        std::unique_ptr<engine::InputSource> player);
 
     void Poll(const engine::InputClock& now, std::vector<engine::InputEvent>& out) override;
 
@@ -91,6 +95,7 @@ private:
     bool userSide_;
     ShooterProfile profile_;
     std::string announce_;
+    bool followSettings_ = false;
     AimSolver solver_;
     std::vector<engine::InputEvent> incoming_;
 

@@ -112,7 +112,8 @@ def settings():
     rows = (("Sfx", "Sound effects", "ToggleSfx", "sfxLabel"),
             ("Music", "Music", "ToggleMusic", "musicLabel"),
             ("Vibration", "Vibration", "ToggleVibration", "vibrationLabel"),
-            ("Fullscreen", "Fullscreen", "ToggleFullscreen", "fullscreenLabel"))
+            ("Fullscreen", "Fullscreen", "ToggleFullscreen", "fullscreenLabel"),
+            ("Opponent", "Rival", "CycleOpponent", "opponentLabel"))
     fields = {}
     root_path = "Settings"
     panel_path = "Settings/UI/Panel"
@@ -122,12 +123,12 @@ def settings():
     assert root == root_path and panel == panel_path
     scene.add("Title", panel, [rect((0, 430), (820, 140)), text("Settings", 96)])
     for i, (key, label, op, _) in enumerate(rows):
-        y = 230 - 170 * i
+        y = 280 - 145 * i
         scene.add(key + "Name", panel, [rect((-150, y), (460, 120)),
                                         text(label, 56, alignment="MiddleLeft")])
         button(scene, panel, key + "Toggle", "On", root, "SettingsPopup", op, (250, y),
                size=(240, 120))
-    button(scene, panel, "CloseButton", "Close", root, "SettingsPopup", "Close", (0, -450))
+    button(scene, panel, "CloseButton", "Close", root, "SettingsPopup", "Close", (0, -460))
     scene.write()
 
 

@@ -9,6 +9,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/render/display.h"
+#include "platform/storage/settings_store.h"
 #include "platform/widgets/graphic.h"
 
 #include "game/data/preference.h"
@@ -123,6 +124,19 @@ void SettingsPopup::Refresh() {
     SetOnOff(musicLabel, preference != nullptr && preference->MusicOn());
     SetOnOff(vibrationLabel, preference != nullptr && preference->VibrationOn());
     SetOnOff(fullscreenLabel, engine::Display::fullscreen());
+    if (engine::Text* label = opponentLabel.get()) {
+        static constexpr const char* kNames[kOpponentSkillCount] = {"Off", "Easy", "Normal",
+                                                                    "Hard"};
+        const int stored = engine::storage::Settings().GetInt(kOpponentSettingKey, 0);
+        label->SetText(kNames[stored >= 0 && stored < kOpponentSkillCount ? stored : 0]);
+    }
+}
+
+void SettingsPopup::CycleOpponent() {
+    const int stored = engine::storage::Settings().GetInt(kOpponentSettingKey, 0);
+    const int next = stored >= 0 && stored < kOpponentSkillCount - 1 ? stored + 1 : 0;
+    engine::storage::Settings().SetInt(kOpponentSettingKey, next);
+    Refresh();
 }
 
 void SettingsPopup::ToggleSfx() {
@@ -191,10 +205,12 @@ void RegisterMenuTypes() {
         .Field("musicLabel", &SettingsPopup::musicLabel)
         .Field("vibrationLabel", &SettingsPopup::vibrationLabel)
         .Field("fullscreenLabel", &SettingsPopup::fullscreenLabel)
+        .Field("opponentLabel", &SettingsPopup::opponentLabel)
         .Operation("ToggleSfx", &SettingsPopup::ToggleSfx)
         .Operation("ToggleMusic", &SettingsPopup::ToggleMusic)
         .Operation("ToggleVibration", &SettingsPopup::ToggleVibration)
         .Operation("ToggleFullscreen", &SettingsPopup::ToggleFullscreen)
+        .Operation("CycleOpponent", &SettingsPopup::CycleOpponent)
         .Operation("Close", &SettingsPopup::Close);
     TypeRegistry::Register<PauseButton>("PauseButton")
         .Field("button", &PauseButton::button)

@@ -66,19 +66,22 @@ private:
     ClockHold clock_;
 };
 
-// The player's switches and the window's fullscreen; each label reads "On" or "Off". The match
-// stands still while it shows.
+// The player's switches, the window's fullscreen and the computer opponent; each switch's label
+// reads "On" or "Off". The match stands still while it shows.
 class SettingsPopup : public Popup {
 public:
     engine::Ref<engine::Text> sfxLabel;
     engine::Ref<engine::Text> musicLabel;
     engine::Ref<engine::Text> vibrationLabel;
     engine::Ref<engine::Text> fullscreenLabel;
+    // The computer opponent: "Off", "Easy", "Normal" or "Hard" (kept in the settings store).
+    engine::Ref<engine::Text> opponentLabel;
 
     void ToggleSfx();
     void ToggleMusic();
     void ToggleVibration();
     void ToggleFullscreen();
+    void CycleOpponent();
     void Close();
     void OnBackButtonPressed() override { Close(); }
     void Start() override;

@@ -5,6 +5,7 @@
 #include <any>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
+#include "platform/storage/file_store.h"
 #include "platform/tween/tween_system.h"
 #include "platform/widgets/widget_system.h"
 
@@ -180,6 +182,8 @@ protected:
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "scenes");
         engine::Resources::SetRoot(root_.string());
+        // The player's data stays the player's: whatever the frame saves goes to memory.
+        engine::storage::SetDataFiles(std::make_shared<engine::storage::MemoryFileStore>());
         world.AddSystem<engine::TweenSystem>();
         input = &world.AddSystem<engine::InputSystem>();
     }
@@ -187,6 +191,7 @@ protected:
         engine::Resources::SetRoot(savedRoot_);
         std::filesystem::remove_all(root_);
         engine::Statics::ResetAll();
+        engine::storage::SetDataFiles(nullptr);
     }
 
     void WriteFile(const std::string& relative, const std::string& text) {

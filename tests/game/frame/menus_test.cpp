@@ -7,6 +7,7 @@
 
 #include "platform/audio/audio_backend.h"
 #include "platform/core/time.h"
+#include "platform/storage/settings_store.h"
 #include "platform/widgets/graphic.h"
 
 #include "game/data/preference.h"
@@ -62,6 +63,13 @@ TEST_F(MenusTest, ThePauseStopsTheClockAndTheSettingsSwitchThePreferences) {
     EXPECT_EQ(Preference::Instance()->SfxOn(), !sfx);
     EXPECT_EQ(settings->sfxLabel->text(), sfx ? "Off" : "On");
     EXPECT_EQ(settings->fullscreenLabel->text(), "Off") << "no window: never fullscreen";
+    // The computer rival goes round its four choices and keeps the one shown.
+    engine::storage::Settings().SetInt(kOpponentSettingKey, 0);
+    for (const char* shown : {"Easy", "Normal", "Hard", "Off", "Easy"}) {
+        settings->CycleOpponent();
+        EXPECT_EQ(settings->opponentLabel->text(), shown);
+    }
+    EXPECT_EQ(engine::storage::Settings().GetInt(kOpponentSettingKey), 1);
 
     PressBack();  // closes the settings: back to the pause
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
