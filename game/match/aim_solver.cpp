@@ -63,15 +63,6 @@ bool Decided() {
     return false;
 }
 
-bool Within(const engine::SceneObject& object, const engine::SceneObject& root) {
-    for (const engine::Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
-        if (&t->object() == &root) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string Show(engine::Vec2 p) {
     std::ostringstream out;
     out << "(" << std::lround(p.x) << ", " << std::lround(p.y) << ")";
@@ -278,19 +269,19 @@ AimedShot AimSolver::Plan(int cell) {
         while (!reached && remaining > 0.0f &&
                engine::Physics::Raycast(origin, direction, hit, remaining)) {
             engine::SceneObject& other = hit.collider->object();
-            if (hit.collider == volume || Within(other, volume->object())) {
+            if (hit.collider == volume || other.transform().IsChildOf(volume->transform())) {
                 reached = true;
                 shot.path.resize(i + 1);
                 break;
             }
-            const bool own = Within(other, *ball.ball);
+            const bool own = other.transform().IsChildOf(ball.ball->transform());
             if (!own && !hit.collider->isTrigger()) {
                 throw std::runtime_error("the shot at cell " + std::to_string(cell) +
                                          " would be stopped by '" + other.name() + "'");
             }
             if (!own) {
                 for (std::size_t c = 0; c < cells.size(); ++c) {
-                    if (cells[c] != nullptr && Within(other, *cells[c])) {
+                    if (cells[c] != nullptr && other.transform().IsChildOf(cells[c]->transform())) {
                         throw std::runtime_error("the shot at cell " + std::to_string(cell) +
                                                  " would reach cell " + std::to_string(c) +
                                                  " first");
@@ -320,7 +311,7 @@ AimedShot AimSolver::Plan(int cell) {
     }
     const engine::SceneObject* pressed =
         engine::PickColliderObject(shot.drag.press, engine::PickTriggers::PassThrough);
-    if (pressed == nullptr || !Within(*pressed, *ball.ball)) {
+    if (pressed == nullptr || !pressed->transform().IsChildOf(ball.ball->transform())) {
         throw std::runtime_error("a press on the ball at " + Show(shot.drag.press) +
                                  " meets another collider first");
     }

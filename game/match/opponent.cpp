@@ -115,15 +115,6 @@ bool ReadCells(const Referee* referee, Board& board) {
     return true;
 }
 
-bool Within(const engine::SceneObject& object, const engine::SceneObject& root) {
-    for (const engine::Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
-        if (&t->object() == &root) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool IsPrimaryPointer(const engine::InputEvent& event) {
     using Kind = engine::InputEvent::Kind;
     return event.pointer == engine::kPrimaryPointer &&
@@ -283,7 +274,7 @@ void ComputerShooter::Filter(const std::vector<engine::InputEvent>& events, cons
         if (event.kind == Kind::PointerDown && ownTurn) {
             const engine::SceneObject* pressed =
                 engine::PickColliderObject(event.position, engine::PickTriggers::PassThrough);
-            if (pressed != nullptr && Within(*pressed, *ball.ball)) {
+            if (pressed != nullptr && pressed->transform().IsChildOf(ball.ball->transform())) {
                 swallowing_ = true;
                 continue;
             }
