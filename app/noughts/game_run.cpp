@@ -336,10 +336,9 @@ int RunGame(const Options& options) {
         }
         if (menus && !titleShown && watch.levelBuilt()) {
             // The pause button stays over the game from level to level.
-            std::string why;
-            if (const engine::Template* button =
-                    engine::Resources::LoadTemplate("menus/PauseButton", &why)) {
-                world.DontDestroyOnLoad(world.Instantiate(*button));
+            if (const engine::Result<const engine::Template*> button =
+                    engine::Resources::LoadTemplate("menus/PauseButton")) {
+                world.DontDestroyOnLoad(world.Instantiate(**button));
             }
             Corvane::SceneManager::OpenPopup(Corvane::SceneID::Title);
             titleShown = true;

@@ -122,13 +122,13 @@ void BM_Instantiate100ObjectTemplate(benchmark::State& state) {
     Register();
     ResourceFolder folder;
     World world;
-    const Template* level = Resources::LoadTemplate("Levels/Hundred");
+    const Result<const Template*> level = Resources::LoadTemplate("Levels/Hundred");
     if (!level) {
         state.SkipWithError("template did not load");
         return;
     }
     for (auto _ : state) {
-        SceneObject& copy = world.Instantiate(*level);
+        SceneObject& copy = world.Instantiate(**level);
         benchmark::DoNotOptimize(&copy);
         state.PauseTiming();
         world.Destroy(copy);

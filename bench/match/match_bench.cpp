@@ -63,9 +63,10 @@ public:
         world->AddSystem<engine::TweenSystem>();
         world->AddSystem<engine::WidgetSystem>();
         world->AddSystem<engine::RenderSystem>(std::make_unique<engine::NullRenderer>());
-        std::string error;
-        const engine::Template* level = engine::Resources::LoadTemplate("Levels/" + name, &error);
-        if (level == nullptr || match::BuildLevel(*level, nullptr, error) == nullptr) {
+        const engine::Result<const engine::Template*> level =
+            engine::Resources::LoadTemplate("Levels/" + name);
+        std::string error = level.error();
+        if (!level || match::BuildLevel(**level, nullptr, error) == nullptr) {
             throw std::runtime_error(error);
         }
     }

@@ -47,9 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::Statics::ResetAll();
     static const bool registered = RegisterTypes();
     (void)registered;
-    std::string error;
-    const std::unique_ptr<engine::Template> parsed =
-        engine::Template::Parse(text, "Levels/Fuzz.json", error);
+    const engine::Result<std::unique_ptr<engine::Template>> parsed =
+        engine::Template::Parse(text, "Levels/Fuzz.json");
     if (!parsed) {
         return 0;
     }
@@ -60,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         world.AddSystem<engine::InputSystem>();
         world.AddSystem<engine::AnimationSystem>();
         world.AddSystem<engine::TweenSystem>();
-        engine::SceneObject* level = match::BuildLevel(*parsed, nullptr, error);
+        std::string error;
+        engine::SceneObject* level = match::BuildLevel(**parsed, nullptr, error);
         if (level == nullptr) {
             if (error.empty() || error.find('\n') != std::string::npos) {
                 std::abort();

@@ -66,16 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool registered = Register();
     (void)registered;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    auto parsed = engine::Template::Parse(text, "fuzz.json", error);
+    const auto parsed = engine::Template::Parse(text, "fuzz.json");
     if (!parsed) {
-        if (error.rfind("fuzz.json: ", 0) != 0) {
+        if (parsed.error().rfind("fuzz.json: ", 0) != 0) {
             std::abort();
         }
         return 0;
     }
     engine::World world;
-    engine::SceneObject& copy = world.Instantiate(*parsed);
+    engine::SceneObject& copy = world.Instantiate(**parsed);
     world.RunFrame();
     world.Destroy(copy);
     world.RunFrame();

@@ -38,11 +38,10 @@ bool LevelManager::IsSafeName(std::string_view name) {
 }
 
 void LevelManager::LoadCsv(std::string_view csvFile) {
-    std::string problem;
-    const std::optional<std::string> text = engine::Resources::LoadText(csvFile, &problem);
+    const engine::Result<std::string> text = engine::Resources::LoadText(csvFile);
     if (!text) {
         throw LevelCatalogueError(LevelCatalogueError::Kind::MissingResource,
-                                  "level catalogue: " + problem);
+                                  "level catalogue: " + text.error());
     }
     std::string_view content = *text;
     if (content.starts_with(kByteOrderMark)) {

@@ -568,9 +568,8 @@ int AnimatorController::FindState(std::string_view name) const {
 ControllerLoadResult ParseAnimatorController(std::string_view json, std::string_view fileName) {
     ControllerLoadResult result;
     detail::json::Document document;
-    std::string parseError;
-    if (!document.Parse(json, parseError)) {
-        result.error = std::string(fileName) + ": not valid JSON: " + parseError;
+    if (const Result<> parsed = document.Parse(json); !parsed) {
+        result.error = std::string(fileName) + ": not valid JSON: " + parsed.error();
         return result;
     }
     const Json root = document.root();

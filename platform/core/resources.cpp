@@ -74,17 +74,9 @@ std::optional<std::string> Resources::ReadFile(std::string_view relative) {
     return std::nullopt;
 }
 
-std::optional<std::string> Resources::LoadText(std::string_view name, std::string* problem) {
-    const auto fail = [&](const std::string& why) -> std::optional<std::string> {
-        if (problem != nullptr) {
-            *problem = why;
-        } else {
-            Log::Error("LoadText: " + why);
-        }
-        return std::nullopt;
-    };
+Result<std::string> Resources::LoadText(std::string_view name) {
     if (!IsSafeName(name)) {
-        return fail(Quoted(name) + " is not a plain resource name");
+        return Failure{Quoted(name) + " is not a plain resource name"};
     }
     for (const char* extension : {".txt", ".csv", ".json", ".bytes"}) {
         FileRead read = Read(std::string(name) + extension, kCatalogueLimit);
@@ -92,39 +84,39 @@ std::optional<std::string> Resources::LoadText(std::string_view name, std::strin
             return std::move(read.text);
         }
         if (read.outcome != FileRead::Outcome::Missing) {
-            return fail(read.problem);
+            return Failure{read.problem};
         }
     }
-    return fail("no text resource " + Quoted(name) + " in " + root());
+    return Failure{"no text resource " + Quoted(name) + " in " + root()};
 }
 
-const Template* Resources::LoadTemplate(std::string_view path, std::string* error) {
+Result<const Template*> Resources::LoadTemplate(std::string_view path) {
     auto& state = TheState();
     if (auto it = state.templates.find(path); it != state.templates.end()) {
         return it->second.get();
     }
-    std::string message;
-    std::unique_ptr<Template> loaded;
     const std::string file = std::string(path) + ".json";
-    if (!IsSafeName(path)) {
-        message = "template path " + Quoted(path) + " is not a plain resource name";
-    } else if (FileRead read = Read(file, kTemplateLimit); read.ok()) {
-        loaded = Template::Parse(read.text, file, message);
-    } else if (read.outcome == FileRead::Outcome::Missing) {
-        message =
-            "no template '" + std::string(path) + "' (" + root() + "/" + file + " is missing)";
-    } else {
-        message = read.problem;
-    }
-    if (!loaded) {
-        Log::Error("LoadTemplate: " + message);
-        if (error) {
-            *error = message;
+    const auto read = [&]() -> Result<std::unique_ptr<Template>> {
+        if (!IsSafeName(path)) {
+            return Failure{"template path " + Quoted(path) + " is not a plain resource name"};
         }
-        return nullptr;
+        FileRead text = Read(file, kTemplateLimit);
+        if (text.ok()) {
+            return Template::Parse(text.text, file);
+        }
+        if (text.outcome == FileRead::Outcome::Missing) {
+            return Failure{"no template '" + std::string(path) + "' (" + root() + "/" + file +
+                           " is missing)"};
+        }
+        return Failure{text.problem};
+    };
+    Result<std::unique_ptr<Template>> loaded = read();
+    if (!loaded) {
+        Log::Error("LoadTemplate: " + loaded.error());
+        return Failure{loaded.error()};
     }
-    const Template* result = loaded.get();
-    state.templates.emplace(std::string(path), std::move(loaded));
+    const Template* result = loaded->get();
+    state.templates.emplace(std::string(path), *std::move(loaded));
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/error.h"
 #include "platform/core/file_read.h"
 
 namespace engine {
@@ -17,16 +18,15 @@ public:
     static void SetRoot(std::string root);
     static const std::string& root();
 
-    // The text of resources/<name>.txt, .csv, .json or .bytes (first that exists), or nullopt with
-    // an error logged (or, when `problem` is given, copied there instead for the caller to report).
-    // Names are checked first: no "..", no absolute paths, no backslashes. A text resource is a
-    // level catalogue or a table of that size: kCatalogueLimit bounds it.
-    static std::optional<std::string> LoadText(std::string_view name,
-                                               std::string* problem = nullptr);
+    // The text of resources/<name>.txt, .csv, .json or .bytes (first that exists), or the failure
+    // for the caller to report. Names are checked first: no "..", no absolute paths, no
+    // backslashes. A text resource is a level catalogue or a table of that size: kCatalogueLimit
+    // bounds it.
+    static Result<std::string> LoadText(std::string_view name);
 
-    // The template at resources/<path>.json, read once and cached. nullptr with the error logged
-    // (and copied to `error` when given) if it is missing or bad.
-    static const Template* LoadTemplate(std::string_view path, std::string* error = nullptr);
+    // The template at resources/<path>.json, read once and cached; never null. When it is missing
+    // or bad the error is logged as well as returned.
+    static Result<const Template*> LoadTemplate(std::string_view path);
 
     static void ClearCache();
 

@@ -14,13 +14,12 @@ Template::~Template() = default;
 Template::Template(Template&&) noexcept = default;
 Template& Template::operator=(Template&&) noexcept = default;
 
-std::unique_ptr<Template> Template::Parse(std::string_view json, std::string_view source,
-                                          std::string& error) {
-    auto data = detail::ReadTemplate(json, std::string(source), true, error);
+Result<std::unique_ptr<Template>> Template::Parse(std::string_view json, std::string_view source) {
+    auto data = detail::ReadTemplate(json, std::string(source), true);
     if (!data) {
-        return nullptr;
+        return Failure{data.error()};
     }
-    return std::unique_ptr<Template>(new Template(std::move(data)));
+    return std::unique_ptr<Template>(new Template(*std::move(data)));
 }
 
 const std::string& Template::source() const {

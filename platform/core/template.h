@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/error.h"
+
 namespace engine {
 
 namespace detail {
@@ -19,10 +21,9 @@ public:
     Template(Template&&) noexcept;
     Template& operator=(Template&&) noexcept;
 
-    // Reads a template from JSON text; `source` names it in errors. On failure returns nullptr and
-    // puts a message naming the source, the object and the field in `error`.
-    static std::unique_ptr<Template> Parse(std::string_view json, std::string_view source,
-                                           std::string& error);
+    // Reads a template from JSON text; `source` names it in errors. The failure names the source,
+    // the object and the field.
+    static Result<std::unique_ptr<Template>> Parse(std::string_view json, std::string_view source);
 
     const std::string& source() const;
     const std::string& rootName() const;

@@ -93,9 +93,8 @@ public:
 
     std::unique_ptr<TemplateData> Read(std::string_view text) {
         json::Document document;
-        std::string parseError;
-        if (!document.Parse(text, parseError)) {
-            Fail("not JSON (" + parseError + ")");
+        if (const Result<> parsed = document.Parse(text); !parsed) {
+            Fail("not JSON (" + parsed.error() + ")");
         }
         const JsonValue top = document.root();
         if (!top.isObject()) {
@@ -513,16 +512,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TemplateData> ReadTemplate(std::string_view text, const std::string& source,
-                                           bool singleRoot, std::string& error) {
+Result<std::unique_ptr<TemplateData>> ReadTemplate(std::string_view text, const std::string& source,
+                                                   bool singleRoot) {
     Reader reader(source, singleRoot);
     try {
         return reader.Read(text);
     } catch (const ReadError& e) {
         const std::string context = reader.Context();
-        error = source + ": " + (context.empty() ? "" : context + ": ") + e.message;
+        return Failure{source + ": " + (context.empty() ? "" : context + ": ") + e.message};
     }
-    return nullptr;
 }
 
 }  // namespace engine::detail

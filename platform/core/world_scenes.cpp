@@ -113,21 +113,23 @@ bool World::ProcessSceneRequests() {
 
 void World::LoadNow(SceneOperationQueue::Request& request) {
     const std::string path = "scenes/" + request.name + ".json";
-    std::string error;
-    std::unique_ptr<detail::TemplateData> data;
-    if (!Resources::IsSafeName(request.name)) {
-        error = "scene name '" + request.name + "' is not a plain resource name";
-    } else if (auto text = Resources::ReadFile(path)) {
-        data = detail::ReadTemplate(*text, path, false, error);
-    } else {
-        error = "no scene '" + request.name + "' (" + Resources::root() + "/" + path +
-                " cannot be read)";
-    }
-    if (!data) {
-        Log::Error("cannot load scene: " + error);
-        SceneOperationQueue::Complete(request.operation, nullptr, error);
+    const auto read = [&]() -> Result<std::unique_ptr<detail::TemplateData>> {
+        if (!Resources::IsSafeName(request.name)) {
+            return Failure{"scene name '" + request.name + "' is not a plain resource name"};
+        }
+        if (auto text = Resources::ReadFile(path)) {
+            return detail::ReadTemplate(*text, path, false);
+        }
+        return Failure{"no scene '" + request.name + "' (" + Resources::root() + "/" + path +
+                       " cannot be read)"};
+    };
+    Result<std::unique_ptr<detail::TemplateData>> file = read();
+    if (!file) {
+        Log::Error("cannot load scene: " + file.error());
+        SceneOperationQueue::Complete(request.operation, nullptr, file.error());
         return;
     }
+    const std::unique_ptr<detail::TemplateData> data = *std::move(file);
     // Everything is built (and every field set) before the live scenes are touched.
     std::vector<SceneObject*> built = Build(*data);
     if (request.mode == LoadMode::Single) {

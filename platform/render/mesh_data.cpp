@@ -45,8 +45,8 @@ bool ReadFloats(const Value& root, const char* key, std::vector<float>& out, std
 
 std::optional<MeshData> ParseMeshData(std::string_view text, std::string& error) {
     detail::json::Document document;
-    if (!document.Parse(text, error)) {
-        error = "not JSON (" + error + ")";
+    if (const Result<> parsed = document.Parse(text); !parsed) {
+        error = "not JSON (" + parsed.error() + ")";
         return std::nullopt;
     }
     const Value root = document.root();

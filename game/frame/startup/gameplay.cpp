@@ -56,22 +56,22 @@ void Gameplay::BuildLevel() {
         return;
     }
     const std::string path = std::string(LevelManager::kTemplateFolder) + name;
-    std::string error;
-    const engine::Template* original = engine::Resources::LoadTemplate(path, &error);
-    if (original == nullptr) {
-        Fail(n, entry, error);
+    const engine::Result<const engine::Template*> original = engine::Resources::LoadTemplate(path);
+    if (!original) {
+        Fail(n, entry, original.error());
         return;
     }
     engine::World& world = object().world();
     engine::SceneObject* copy = nullptr;
     if (builder_) {
-        copy = builder_(*original, transform(), error);
+        std::string error;
+        copy = builder_(**original, transform(), error);
         if (copy == nullptr) {
             Fail(n, entry, error);
             return;
         }
     } else {
-        copy = &world.Instantiate(*original, &transform());
+        copy = &world.Instantiate(**original, &transform());
     }
     auto* level = copy->GetComponent<Corvane::Level>();
     if (level == nullptr) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/error.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/reflection.h"
@@ -62,10 +63,10 @@ struct TemplateData {
     std::vector<ObjectData> objects;  // pre-order: parents before children
 };
 
-// json/template_reader.cpp. Returns nullptr and sets `error` ("<source>: object 'A/B': component
-// 'T': field 'f': expected ..., got ...") on bad input. `singleRoot` is for templates.
-std::unique_ptr<TemplateData> ReadTemplate(std::string_view text, const std::string& source,
-                                           bool singleRoot, std::string& error);
+// template_reader.cpp. Fails on bad input with "<source>: object 'A/B': component 'T': field 'f':
+// expected ..., got ...". `singleRoot` is for templates.
+Result<std::unique_ptr<TemplateData>> ReadTemplate(std::string_view text, const std::string& source,
+                                                   bool singleRoot);
 
 // template.cpp: writes a value into a field's storage; `objects`/`components` are the built copy.
 void WriteValue(const FieldType& type, void* field, const Value& value,

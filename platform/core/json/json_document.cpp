@@ -106,18 +106,17 @@ struct Builder : nlohmann::json_sax<Json> {
     }
 };
 
-bool Document::Parse(std::string_view text, std::string& error) {
+Result<> Document::Parse(std::string_view text) {
     nodes_.clear();
     pool_.clear();
     nodes_.reserve(text.size() / 8 + 1);
     pool_.reserve(text.size() / 2 + 1);
     Builder builder(*this);
     if (!Json::sax_parse(text.begin(), text.end(), &builder) || !builder.open.empty()) {
-        error = builder.error.empty() ? "unexpected end of input" : builder.error;
         nodes_.clear();
-        return false;
+        return Failure{builder.error.empty() ? "unexpected end of input" : builder.error};
     }
-    return true;
+    return {};
 }
 
 Type Value::type() const {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/error.h"
+
 namespace engine::detail::json {
 
 enum class Type : std::uint8_t { Null, Bool, Int, Float, String, Array, Object };
@@ -83,8 +85,8 @@ inline ValueIterator Value::end() const {
 
 class Document {
 public:
-    // Parses `text`; on failure returns false and sets `error` to the parser's message.
-    bool Parse(std::string_view text, std::string& error);
+    // Parses `text`; on failure the document is empty and the failure holds the parser's message.
+    Result<> Parse(std::string_view text);
     Value root() const { return nodes_.empty() ? Value() : Value(this, 0); }
 
 private:

@@ -42,11 +42,7 @@ engine::PixelRect ScreenRect(const engine::SceneObject& object) {
 // The gameplay scene's level label, laid out below an inactive holder so that none of the scene
 // wakes.
 engine::PixelRect LevelLabel(engine::World& world) {
-    std::string error;
-    const engine::Template* scene = engine::Resources::LoadTemplate("scenes/Gameplay", &error);
-    if (!scene) {
-        throw std::runtime_error(error);
-    }
+    const engine::Template* scene = engine::Resources::LoadTemplate("scenes/Gameplay").value();
     engine::SceneObject& holder = world.CreateObject("Holder");
     holder.SetActive(false);
     engine::SceneObject& gameplay = world.Instantiate(*scene, &holder.transform());

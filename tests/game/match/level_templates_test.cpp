@@ -159,12 +159,12 @@ TEST(LevelTemplates, ALevelThatLacksAPieceDoesNotBuildAndNamesIt) {
                          ".json");
         Json file = Json::parse(in);
         removal.edit(file["objects"]);
-        std::string error;
         const std::string source = std::string("Levels/") + removal.level;
-        auto broken = engine::Template::Parse(file.dump(), source, error);
-        ASSERT_NE(broken, nullptr) << error;
+        const auto broken = engine::Template::Parse(file.dump(), source);
+        ASSERT_TRUE(broken) << broken.error();
 
-        engine::SceneObject* built = match::BuildLevel(*broken, nullptr, error);
+        std::string error;
+        engine::SceneObject* built = match::BuildLevel(**broken, nullptr, error);
         EXPECT_EQ(built, nullptr);
         EXPECT_EQ(error.rfind(source + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(removal.reported), std::string::npos) << error;

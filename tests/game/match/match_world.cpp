@@ -36,13 +36,14 @@ MatchWorld::~MatchWorld() {
 }
 
 engine::SceneObject& MatchWorld::Load(const std::string& name) {
-    std::string error;
-    const engine::Template* found = engine::Resources::LoadTemplate("Levels/" + name, &error);
+    const engine::Result<const engine::Template*> found =
+        engine::Resources::LoadTemplate("Levels/" + name);
     if (!found) {
-        ADD_FAILURE() << error;
-        throw std::runtime_error(error);
+        ADD_FAILURE() << found.error();
+        throw std::runtime_error(found.error());
     }
-    level = match::BuildLevel(*found, nullptr, error);
+    std::string error;
+    level = match::BuildLevel(**found, nullptr, error);
     if (!level) {
         ADD_FAILURE() << error;
         throw std::runtime_error(error);

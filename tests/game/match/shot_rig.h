@@ -54,12 +54,12 @@ public:
                 json.replace(at, token.size(), value);
             }
         }
-        std::string error;
-        rigTemplate = engine::Template::Parse(json, rig, error);
-        if (!rigTemplate) {
-            ADD_FAILURE() << error;
+        auto parsed = engine::Template::Parse(json, rig);
+        if (!parsed) {
+            ADD_FAILURE() << parsed.error();
             return;
         }
+        rigTemplate = *std::move(parsed);
         root = &world->Instantiate(*rigTemplate);
     }
 

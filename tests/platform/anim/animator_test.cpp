@@ -446,9 +446,9 @@ TEST_F(AnimatorTest, MissingClipPathFailsNamingFileClipAndPath) {
 }
 
 TEST_F(AnimatorTest, ControllerFileFromATemplateKicksAndCallsBack) {
-    const Template* kickerTemplate = Resources::LoadTemplate("templates/Kicker");
-    ASSERT_NE(kickerTemplate, nullptr);
-    SceneObject& copy = world_.Instantiate(*kickerTemplate);
+    const Result<const Template*> kickerTemplate = Resources::LoadTemplate("templates/Kicker");
+    ASSERT_TRUE(kickerTemplate) << kickerTemplate.error();
+    SceneObject& copy = world_.Instantiate(**kickerTemplate);
     auto* animator = copy.GetComponent<Animator>();
     ASSERT_NE(animator, nullptr);
     ASSERT_TRUE(animator->hasController());

@@ -300,9 +300,8 @@ TEST_F(SceneTest, TemplatesAreCachedAndEachCopyReferencesItself) {
     Write("Levels/Level1.json", R"({"objects": [
       {"name": "Level", "components": [{"type": "Board", "fields": {"first": "Level/Cell", "highlight": "Level/Cell"}}]},
       {"name": "Cell", "parent": "Level", "transform": {"position": [0, 0, 5]}, "components": [{"type": "Cell"}]}]})");
-    const Template* level = Resources::LoadTemplate("Levels/Level1");
-    ASSERT_NE(level, nullptr);
-    EXPECT_EQ(Resources::LoadTemplate("Levels/Level1"), level);
+    const Template* level = Resources::LoadTemplate("Levels/Level1").value();
+    EXPECT_EQ(Resources::LoadTemplate("Levels/Level1").value(), level);
     EXPECT_EQ(level->objectCount(), 2u);
 
     auto& holder = world.CreateObject("Holder");
@@ -323,25 +322,36 @@ TEST_F(SceneTest, TemplatesAreCachedAndEachCopyReferencesItself) {
 TEST_F(SceneTest, BadTemplatesReportWhy) {
     Write("Levels/TwoRoots.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
     LogCapture log;
-    std::string error;
-    EXPECT_EQ(Resources::LoadTemplate("Levels/TwoRoots", &error), nullptr);
-    EXPECT_NE(error.find("'B'"), std::string::npos) << error;
-    EXPECT_EQ(Resources::LoadTemplate("Levels/Missing", &error), nullptr);
-    EXPECT_NE(error.find("Levels/Missing"), std::string::npos) << error;
-    EXPECT_EQ(Resources::LoadTemplate("../Levels/TwoRoots", &error), nullptr);
-    EXPECT_NE(error.find("not a plain resource name"), std::string::npos) << error;
+    const struct {
+        const char* path;
+        const char* named;
+    } cases[] = {{"Levels/TwoRoots", "'B'"},
+                 {"Levels/Missing", "Levels/Missing"},
+                 {"../Levels/TwoRoots", "not a plain resource name"}};
+    for (const auto& bad : cases) {
+        const Result<const Template*> loaded = Resources::LoadTemplate(bad.path);
+        EXPECT_FALSE(loaded) << bad.path;
+        EXPECT_NE(loaded.error().find(bad.named), std::string::npos) << loaded.error();
+        EXPECT_THROW((void)loaded.value(), Error);
+    }
     EXPECT_EQ(log.Count(LogLevel::Error), 3u);
 }
 
 TEST_F(SceneTest, TextResourcesByName) {
     Write("Levels.csv", "1,Level1\n");
     Write("Notes.txt", "hello");
-    EXPECT_EQ(Resources::LoadText("Levels"), "1,Level1\n");
-    EXPECT_EQ(Resources::LoadText("Notes"), "hello");
+    EXPECT_EQ(Resources::LoadText("Levels").value(), "1,Level1\n");
+    EXPECT_EQ(Resources::LoadText("Notes").value(), "hello");
+    // The caller reports a failure; nothing is logged behind its back.
     LogCapture log;
-    EXPECT_EQ(Resources::LoadText("Missing"), std::nullopt);
-    EXPECT_EQ(Resources::LoadText("../Notes"), std::nullopt);
-    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    const Result<std::string> missing = Resources::LoadText("Missing");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error().find("no text resource \"Missing\""), std::string::npos)
+        << missing.error();
+    const Result<std::string> outside = Resources::LoadText("../Notes");
+    EXPECT_NE(outside.error().find("not a plain resource name"), std::string::npos)
+        << outside.error();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 
 }  // namespace
@@ -383,13 +393,12 @@ TEST(DataFormats, DocumentedExampleLoads) {
     const std::size_t start = text.find("```json\n");
     ASSERT_NE(start, std::string::npos);
     const std::size_t end = text.find("```", start + 8);
-    std::string error;
-    auto example =
-        Template::Parse(text.substr(start + 8, end - start - 8), "data-formats.md", error);
-    ASSERT_NE(example, nullptr) << error;
+    const auto example =
+        Template::Parse(text.substr(start + 8, end - start - 8), "data-formats.md");
+    ASSERT_TRUE(example) << example.error();
 
     World world;
-    SceneObject& board = world.Instantiate(*example);
+    SceneObject& board = world.Instantiate(**example);
     auto& referee = *board.GetComponent<Referee>();
     ASSERT_EQ(referee.cells.size(), 2u);
     EXPECT_EQ(referee.cells[1]->index, 1);

@@ -100,9 +100,9 @@ TEST_F(ShotThroughServices, DragLaunchesTheBallIntoTheTriggerWhilePanelAndAnimat
     Tween::To([&] { return panel.alpha; }, [&](float a) { panel.alpha = a; }, 1.0f, 0.5f)
         .SetLink(panel.object());
 
-    const Template* kickerTemplate = Resources::LoadTemplate("templates/Kicker");
-    ASSERT_NE(kickerTemplate, nullptr);
-    auto& kicker = world.Instantiate(*kickerTemplate);
+    const Result<const Template*> kickerTemplate = Resources::LoadTemplate("templates/Kicker");
+    ASSERT_TRUE(kickerTemplate) << kickerTemplate.error();
+    auto& kicker = world.Instantiate(**kickerTemplate);
     kicker.GetComponent<Animator>()->SetTrigger("Kick");
 
     const Vec3 screenBall = Camera::main()->WorldToScreenPoint(Vec3(0, 1, 0));

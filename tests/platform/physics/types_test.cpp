@@ -16,10 +16,9 @@ protected:
     void SetUp() override { RegisterPhysicsTypes(); }
 
     std::unique_ptr<Template> Parse(const std::string& json) {
-        std::string error;
-        auto parsed = Template::Parse(json, "ball.json", error);
-        EXPECT_TRUE(parsed) << error;
-        return parsed;
+        auto parsed = Template::Parse(json, "ball.json");
+        EXPECT_TRUE(parsed) << parsed.error();
+        return parsed ? *std::move(parsed) : nullptr;
     }
 };
 

@@ -133,10 +133,9 @@ TEST_F(RenderSystemTest, TemplatesSetRenderFields) {
         {"name": "Camera", "parent": "Cell", "components": [
             {"type": "Camera", "fields": {"fieldOfView": 45, "clearFlags": "Depth",
                                           "backgroundColor": "black", "depth": 2}}]}]})";
-    std::string error;
-    std::unique_ptr<Template> cell = Template::Parse(json, "cell.json", error);
-    ASSERT_NE(cell, nullptr) << error;
-    SceneObject& copy = world.Instantiate(*cell);
+    const Result<std::unique_ptr<Template>> cell = Template::Parse(json, "cell.json");
+    ASSERT_TRUE(cell) << cell.error();
+    SceneObject& copy = world.Instantiate(**cell);
     const MeshRenderer* mesh = copy.GetComponent<MeshRenderer>();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->shape, Shape::Cylinder);
@@ -155,7 +154,9 @@ TEST_F(RenderSystemTest, TemplatesSetRenderFields) {
 
     const char* badShape = R"({"objects": [{"name": "Cell", "components": [
         {"type": "MeshRenderer", "fields": {"shape": "Cone"}}]}]})";
-    EXPECT_EQ(Template::Parse(badShape, "bad.json", error), nullptr);
+    const Result<std::unique_ptr<Template>> bad = Template::Parse(badShape, "bad.json");
+    EXPECT_FALSE(bad);
+    const std::string& error = bad.error();
     EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
     EXPECT_NE(error.find("shape"), std::string::npos) << error;
     EXPECT_NE(error.find("Cone"), std::string::npos) << error;

@@ -50,13 +50,12 @@ const char* kScreen = R"({"objects": [
 TEST(WidgetFiles, DeclareWidgetsWithTheirFieldsAndListeners) {
     RegisterWidgetTypes();
     TypeRegistry::Register<ResultPanel>("ResultPanel").Operation("Replay", &ResultPanel::Replay);
-    std::string error;
-    auto screen = Template::Parse(kScreen, "result.json", error);
-    ASSERT_NE(screen, nullptr) << error;
+    const auto screen = Template::Parse(kScreen, "result.json");
+    ASSERT_TRUE(screen) << screen.error();
 
     LogCapture capture;
     WidgetWorld w;
-    SceneObject& ui = w.world.Instantiate(*screen);
+    SceneObject& ui = w.world.Instantiate(**screen);
     EXPECT_EQ(capture.Count(LogLevel::Error), 0u);
 
     Canvas* canvas = ui.GetComponent<Canvas>();
@@ -89,11 +88,10 @@ TEST(WidgetFiles, DeclareWidgetsWithTheirFieldsAndListeners) {
 
 TEST(WidgetFiles, ABareGraphicCannotBeDeclared) {
     RegisterWidgetTypes();
-    std::string error;
-    auto bad = Template::Parse(
-        R"({"objects": [{"name": "A", "components": [{"type": "Graphic"}]}]})", "bad.json", error);
-    EXPECT_EQ(bad, nullptr);
-    EXPECT_NE(error.find("Graphic"), std::string::npos) << error;
+    const auto bad = Template::Parse(
+        R"({"objects": [{"name": "A", "components": [{"type": "Graphic"}]}]})", "bad.json");
+    EXPECT_FALSE(bad);
+    EXPECT_NE(bad.error().find("Graphic"), std::string::npos) << bad.error();
 }
 
 }  // namespace
