@@ -43,13 +43,15 @@ TEST(Pbkdf2HmacSha1, MeetsThePublishedKnownAnswers) {
 }
 
 // OpenSSL's own PBKDF2 as the judge where the published answers do not reach: pass phrases longer
-// than a hash block (hashed first), empty salts, keys of several blocks with a short last one.
+// than a hash block (hashed first), empty salts, salts whose padding takes a block of its own, keys
+// of several blocks with a short last one.
 TEST(Pbkdf2HmacSha1, AgreesWithOpenSslOnLongPassphrasesAndKeys) {
     const std::vector<std::pair<std::string, std::string>> inputs = {
         {std::string(64, 'p'), "salt"},
         {std::string(65, 'p'), "salt"},
         {std::string(200, 'q'), ""},
         {"Tovi5086", std::string(32, '\x07')},
+        {std::string(120, 'r'), std::string(52, 's')},
     };
     for (const auto& [password, salt] : inputs) {
         for (const std::size_t length : {1u, 20u, 32u, 61u}) {
