@@ -452,7 +452,9 @@ void SceneManager::StartLoad(const std::string& name) {
 }
 
 // A load that fails, or brings no view, must not hold up every later request: the request ends
-// with an error naming the scene, and the loading shield goes.
+// with an error naming the scene, and what the request itself showed (the popup shield) goes.
+// The loading shield stays as it is: the manager never shows it, and whoever did (a rewarded
+// video being opened, the boot waiting for its level) hides it when its own wait is over.
 void SceneManager::OnLoadCompleted(engine::AsyncOperation& operation,
                                    const std::shared_ptr<Action>& action) {
     if (_action != action || pendingLoad_.empty())
@@ -461,8 +463,6 @@ void SceneManager::OnLoadCompleted(engine::AsyncOperation& operation,
     engine::Log::Error("SceneManager: " + std::string(ToString(action->Type)) + " of scene '" +
                        operation.sceneName() + "' ended: the scene did not load (" + why + ")");
     pendingLoad_.clear();
-    if (LoadingShield* shield = loadingShield.get(); shield && shield->object().activeSelf())
-        shield->Hide();
     if (action->Type == ActionType::OpenPopup) {
         PruneDead();
         if (!_visiblePopups.empty()) {

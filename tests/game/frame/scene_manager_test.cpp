@@ -427,7 +427,9 @@ struct FailedLoad {
 class SceneManagerFailedLoad : public FrameTest,
                                public ::testing::WithParamInterface<FailedLoad> {};
 
-TEST_P(SceneManagerFailedLoad, EndsTheRequestWithAnErrorHidesTheShieldsAndRunsTheNext) {
+// The loading shield belongs to whoever showed it (here a caller, as a rewarded video being
+// opened shows it): a failed load leaves it up, and only that caller's HideLoading takes it away.
+TEST_P(SceneManagerFailedLoad, EndsTheRequestWithAnErrorAndRunsTheNextLeavingTheLoadingShield) {
     const FailedLoad& c = GetParam();
     if (c.file)
         WriteScene("Gameplay", c.file);
@@ -441,11 +443,15 @@ TEST_P(SceneManagerFailedLoad, EndsTheRequestWithAnErrorHidesTheShieldsAndRunsTh
     SceneManager::CloseScene();
     RunUntilIdle();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.named)) << c.named;
-    EXPECT_TRUE(manager.loadingShield->tween.IsPlaying()) << "the loading shield fades out";
     Frames(30);
-    EXPECT_FALSE(manager.loadingShield->object().activeSelf());
-    EXPECT_FALSE(manager.popupShield->object().activeSelf());
+    EXPECT_FALSE(manager.popupShield->object().activeSelf()) << "the request's own shield goes";
+    EXPECT_TRUE(manager.loadingShield->object().activeSelf());
+    EXPECT_FLOAT_EQ(manager.loadingShield->image->color().a, 0.7f) << "still shown in full";
     EXPECT_EQ(Access::HeldCount(), 0u);
+
+    SceneManager::HideLoading();
+    Frames(31);
+    EXPECT_FALSE(manager.loadingShield->object().activeSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(
