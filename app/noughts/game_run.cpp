@@ -217,7 +217,7 @@ int RunGame(const Options& options) {
             }
             script = player.get();
             scriptSource = std::make_unique<ScriptAfterBoot>(std::move(player), watch);
-        } catch (const MatchScriptError& bad) {
+        } catch (const engine::ScriptError& bad) {
             std::cerr << "noughts: " << bad.what() << '\n';
             return 2;
         }

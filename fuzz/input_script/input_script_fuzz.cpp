@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int64_t frame = 0; frame < 64 && !source.finished(); ++frame) {
             source.Poll({frame, static_cast<double>(frame) / 60.0}, events);
         }
-    } catch (const engine::InputScriptError& error) {
+    } catch (const engine::ScriptError& error) {
         const std::string message = error.what();
         if (message.size() > 1024) {
             std::abort();

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const MatchScript script = MatchScript::Parse(text, "fuzz.txt");
         (void)script;
-    } catch (const MatchScriptError& error) {
+    } catch (const engine::ScriptError& error) {
         const std::string message = error.what();
         if (message.rfind("fuzz.txt", 0) != 0 || message.size() > 1024) {
             std::abort();

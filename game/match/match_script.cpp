@@ -45,7 +45,7 @@ public:
         std::ostringstream message;
         message << script_ << ":" << line_ << ": " << what << " (in " << engine::Quoted(text_)
                 << ")";
-        throw MatchScriptError(message.str(), line_);
+        throw engine::ScriptError(message.str(), line_);
     }
 
     // The command takes between `least` and `most` arguments.
@@ -257,7 +257,7 @@ MatchScript MatchScript::Parse(std::string_view text, std::string_view name) {
 MatchScript MatchScript::Load(const std::filesystem::path& path) {
     engine::FileRead read = engine::ReadWholeFile(path, engine::kScriptLimit);
     if (!read.ok()) {
-        throw MatchScriptError(read.problem, 0);
+        throw engine::ScriptError(read.problem, 0);
     }
     return Parse(read.text, path.string());
 }
@@ -266,9 +266,9 @@ MatchScriptPlayer::MatchScriptPlayer(MatchScript script, ShotAimer& aimer)
     : script_(std::move(script)), aimer_(&aimer) {}
 
 void MatchScriptPlayer::Fail(const MatchCommand& command, const std::string& what) const {
-    throw MatchScriptError(script_.name() + ":" + std::to_string(command.line) + ": " + what +
-                               " (in " + engine::Quoted(command.text) + ")",
-                           command.line);
+    throw engine::ScriptError(script_.name() + ":" + std::to_string(command.line) + ": " + what +
+                                  " (in " + engine::Quoted(command.text) + ")",
+                              command.line);
 }
 
 void MatchScriptPlayer::Poll(const engine::InputClock& now, std::vector<engine::InputEvent>& out) {
@@ -285,7 +285,7 @@ void MatchScriptPlayer::Poll(const engine::InputClock& now, std::vector<engine::
         bool ended = false;
         try {
             ended = Step(command, out);
-        } catch (const MatchScriptError& error) {
+        } catch (const engine::ScriptError& error) {
             error_ = error;
             return;
         }

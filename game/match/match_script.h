@@ -15,18 +15,7 @@
 #include "platform/core/math.h"
 #include "platform/input/input_source.h"
 #include "platform/input/key.h"
-
-// A line that cannot be read, or a command that cannot be carried out; the message names the
-// script and the line.
-class MatchScriptError : public std::runtime_error {
-public:
-    MatchScriptError(const std::string& message, int line)
-        : std::runtime_error(message), line_(line) {}
-    int line() const { return line_; }
-
-private:
-    int line_;
-};
+#include "platform/input/script.h"
 
 struct MatchCommand {
     enum class Kind { Wait, Press, Move, Release, Drag, Shoot, Key, Click, Ad };
@@ -52,7 +41,7 @@ public:
     // The first line of a session that the game recorded (game/match/match_recording.h).
     static constexpr std::string_view kRecordingMark = "# noughts recording";
 
-    // Throws MatchScriptError; `name` is used in its messages.
+    // Throws engine::ScriptError; `name` is used in its messages.
     static MatchScript Parse(std::string_view text, std::string_view name = "script");
     static MatchScript Load(const std::filesystem::path& path);
 
@@ -102,7 +91,7 @@ public:
 
     // Every command has been played, or one failed.
     bool finished() const { return next_ >= script_.commands().size() || error_.has_value(); }
-    const std::optional<MatchScriptError>& error() const { return error_; }
+    const std::optional<engine::ScriptError>& error() const { return error_; }
 
     // Called when a command starts, with the command (for the event stream).
     std::function<void(const MatchCommand&)> onCommand;
@@ -122,5 +111,5 @@ private:
     int waited_ = 0;  // frames "shoot" or "click" has waited
     bool aimed_ = false;
     ShotDrag shot_;
-    std::optional<MatchScriptError> error_;
+    std::optional<engine::ScriptError> error_;
 };

@@ -44,7 +44,7 @@ public:
     [[noreturn]] void Fail(const std::string& what) const {
         std::ostringstream message;
         message << name_ << ":" << lineNumber_ << ": " << what << " (in " << Quoted(text_) << ")";
-        throw InputScriptError(message.str(), lineNumber_);
+        throw ScriptError(message.str(), lineNumber_);
     }
 
     std::string_view Word(std::size_t index, const char* expected) const {
@@ -289,7 +289,7 @@ InputScript InputScript::Parse(std::string_view text, std::string_view name) {
 InputScript InputScript::Load(const std::filesystem::path& path) {
     FileRead read = ReadWholeFile(path, kScriptLimit);
     if (!read.ok()) {
-        throw InputScriptError("cannot read the input script: " + read.problem, 0);
+        throw ScriptError("cannot read the input script: " + read.problem, 0);
     }
     return Parse(read.text, path.string());
 }

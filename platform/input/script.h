@@ -5,20 +5,21 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/input/input_source.h"
 
 namespace engine {
 
-// A script that cannot be read; the message names the script, the line and what is wrong.
-class InputScriptError : public std::runtime_error {
+// A script that cannot be read, or a command of a match script (game/match/match_script.h) that
+// cannot be carried out: the message names the script, the line and what is wrong.
+class ScriptError : public Error {
 public:
-    InputScriptError(const std::string& message, int line)
-        : std::runtime_error(message), line_(line) {}
+    ScriptError(const std::string& message, int line) : Error(message), line_(line) {}
+    // The line at fault, from 1; 0 when the file could not be read at all.
     int line() const { return line_; }
 
 private:
@@ -38,7 +39,7 @@ public:
         InputEvent event;
     };
 
-    // Throws InputScriptError; `name` is used in its messages.
+    // Throws ScriptError; `name` is used in its messages.
     static InputScript Parse(std::string_view text, std::string_view name = "input script");
     static InputScript Load(const std::filesystem::path& path);
 

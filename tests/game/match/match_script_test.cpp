@@ -128,7 +128,7 @@ TEST_P(MatchScriptBadLine, StopsTheScriptNamingTheLine) {
     try {
         MatchScript::Parse(text, "s.txt");
         FAIL() << "accepted " << GetParam().text;
-    } catch (const MatchScriptError& error) {
+    } catch (const engine::ScriptError& error) {
         EXPECT_EQ(error.line(), 3);
         EXPECT_EQ(std::string(error.what()), std::string("s.txt:3: ") + GetParam().message +
                                                  " (in \"" + GetParam().text + "\")");
@@ -170,7 +170,7 @@ TEST(MatchScript, ReadsAdRequestsAndNamesABadFormat) {
         try {
             MatchScript::Parse(line, "ads.txt");
             ADD_FAILURE() << line;
-        } catch (const MatchScriptError& error) {
+        } catch (const engine::ScriptError& error) {
             EXPECT_EQ(std::string(error.what()),
                       std::string("ads.txt:1: ") + message + " (in \"" + line + "\")");
         }
@@ -184,7 +184,7 @@ TEST(MatchScript, AnErrorEchoesAtMostTheStartOfItsLineEscaped) {
     try {
         MatchScript::Parse(line, "s.txt");
         FAIL();
-    } catch (const MatchScriptError& error) {
+    } catch (const engine::ScriptError& error) {
         const std::string message = error.what();
         EXPECT_LT(message.size(), 1000u);
         EXPECT_EQ(message.rfind(R"(s.txt:1: unknown command "jump\x1b[2Jxxx)", 0), 0u) << message;
@@ -212,7 +212,7 @@ TEST(MatchScript, AnUnreadableFileIsNamedAndNothingBlocksOrFloodsTheReader) {
         try {
             MatchScript::Load(path);
             ADD_FAILURE() << path << " was read";
-        } catch (const MatchScriptError& error) {
+        } catch (const engine::ScriptError& error) {
             EXPECT_EQ(std::string(error.what()), message);
         }
     }

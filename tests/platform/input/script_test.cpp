@@ -123,7 +123,7 @@ TEST_P(InputScriptErrors, NameTheLineAndTheFault) {
     try {
         InputScript::Parse(GetParam().text, "bad.txt");
         FAIL() << "parsed: " << GetParam().text;
-    } catch (const InputScriptError& error) {
+    } catch (const ScriptError& error) {
         EXPECT_EQ(error.line(), GetParam().line);
         EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos)
             << error.what();
@@ -162,7 +162,7 @@ TEST(InputScript, AnErrorEchoesAtMostTheStartOfItsLineEscaped) {
     try {
         InputScript::Parse(line, "bad.txt");
         FAIL();
-    } catch (const InputScriptError& error) {
+    } catch (const ScriptError& error) {
         const std::string message = error.what();
         EXPECT_LT(message.size(), 1000u);
         EXPECT_EQ(message.find('\x07'), std::string::npos);
@@ -175,7 +175,7 @@ TEST(InputScript, AFileThatCannotBeReadIsNamed) {
     try {
         InputScript::Load("/nonexistent/dir/taps.txt");
         FAIL();
-    } catch (const InputScriptError& error) {
+    } catch (const ScriptError& error) {
         EXPECT_NE(std::string(error.what()).find("/nonexistent/dir/taps.txt"), std::string::npos);
     }
 }
