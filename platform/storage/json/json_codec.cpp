@@ -1,21 +1,18 @@
-// ParseJson and ToJson on nlohmann-json, which stays inside this file.
-#include <cmath>
-#include <string>
-#include <unordered_map>
+#include "platform/storage/json/json_codec.h"
+
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/storage/json.h"
-
-namespace engine::storage {
+namespace engine::storage::json {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Builds a JsonValue straight from the parser's events, so that no second tree is made and the
-// depth can be bounded before it is reached.
-class TreeBuilder {
+// The parser's SAX events handed on as ReadEvents, with the depth bounded and the library's
+// messages put in our words.
+class EventAdapter {
 public:
     using number_integer_t = Json::number_integer_t;
     using number_unsigned_t = Json::number_unsigned_t;
@@ -23,32 +20,64 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    bool null() { return Place(JsonValue()); }
-    bool boolean(bool value) { return Place(JsonValue(value)); }
-    bool number_integer(number_integer_t value) { return Place(JsonValue(value)); }
+    EventAdapter(ReadEvents& events, std::size_t maxDepth) : events_(events), maxDepth_(maxDepth) {}
+
+    bool null() {
+        events_.Null();
+        return true;
+    }
+    bool boolean(bool value) {
+        events_.Bool(value);
+        return true;
+    }
+    bool number_integer(number_integer_t value) {
+        events_.Integer(value);
+        return true;
+    }
     bool number_unsigned(number_unsigned_t value) {
         if (value > static_cast<number_unsigned_t>(INT64_MAX)) {
-            return Place(JsonValue(static_cast<double>(value)));
+            events_.Number(static_cast<double>(value));
+        } else {
+            events_.Integer(static_cast<std::int64_t>(value));
         }
-        return Place(JsonValue(static_cast<std::int64_t>(value)));
+        return true;
     }
-    bool number_float(number_float_t value, const string_t&) { return Place(JsonValue(value)); }
-    bool string(string_t& value) { return Place(JsonValue(std::move(value))); }
+    bool number_float(number_float_t value, const string_t&) {
+        events_.Number(value);
+        return true;
+    }
+    bool string(string_t& value) {
+        events_.String(std::move(value));
+        return true;
+    }
     bool binary(binary_t&) { return Fail("binary values are not JSON"); }
 
-    bool start_object(std::size_t) { return Open(JsonValue(JsonValue::Object{})); }
+    bool start_object(std::size_t) {
+        if (!Deeper()) {
+            return false;
+        }
+        events_.BeginObject();
+        return true;
+    }
     bool key(string_t& name) {
-        open_.back()->AsObject().emplace_back(std::move(name), JsonValue());
+        events_.Key(std::move(name));
         return true;
     }
     bool end_object() {
-        KeepLastOfEachKey(open_.back()->AsObject());
-        open_.pop_back();
+        --depth_;
+        events_.EndObject();
         return true;
     }
-    bool start_array(std::size_t) { return Open(JsonValue(JsonValue::Array{})); }
+    bool start_array(std::size_t) {
+        if (!Deeper()) {
+            return false;
+        }
+        events_.BeginArray();
+        return true;
+    }
     bool end_array() {
-        open_.pop_back();
+        --depth_;
+        events_.EndArray();
         return true;
     }
 
@@ -72,69 +101,16 @@ public:
                     ": " + reason);
     }
 
-    JsonValue TakeRoot() { return std::move(root_); }
     const std::string& error() const { return error_; }
 
 private:
-    // Puts a finished value where the parser is: the root, the end of an array, or the member whose
-    // key came last. Returns the placed value.
-    JsonValue* Put(JsonValue value) {
-        if (open_.empty()) {
-            root_ = std::move(value);
-            return &root_;
-        }
-        JsonValue& container = *open_.back();
-        if (container.kind() == JsonValue::Kind::Array) {
-            return &container.AsArray().emplace_back(std::move(value));
-        }
-        JsonValue& slot = container.AsObject().back().second;
-        slot = std::move(value);
-        return &slot;
-    }
-
-    bool Place(JsonValue value) {
-        Put(std::move(value));
-        return true;
-    }
-
-    bool Open(JsonValue container) {
-        if (open_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
-            return Fail("invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) +
+    bool Deeper() {
+        if (depth_ >= maxDepth_) {
+            return Fail("invalid JSON: nested deeper than " + std::to_string(maxDepth_) +
                         " levels");
         }
-        // Only the innermost container grows, so pointers to the open ones stay valid.
-        open_.push_back(Put(std::move(container)));
+        ++depth_;
         return true;
-    }
-
-    static void KeepLastOfEachKey(JsonValue::Object& members) {
-        if (members.size() < 2) {
-            return;
-        }
-        std::unordered_map<std::string_view, std::size_t> first;
-        std::vector<bool> drop(members.size(), false);
-        bool any = false;
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            const auto [at, inserted] = first.try_emplace(members[i].first, i);
-            if (!inserted) {
-                members[at->second].second = std::move(members[i].second);
-                drop[i] = true;
-                any = true;
-            }
-        }
-        if (!any) {
-            return;
-        }
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            if (!drop[i]) {
-                if (kept != i) {
-                    members[kept] = std::move(members[i]);
-                }
-                ++kept;
-            }
-        }
-        members.resize(kept);
     }
 
     bool Fail(std::string message) {
@@ -144,65 +120,89 @@ private:
         return false;
     }
 
-    JsonValue root_;
-    std::vector<JsonValue*> open_;
+    ReadEvents& events_;
+    std::size_t maxDepth_;
+    std::size_t depth_ = 0;
     std::string error_;
 };
 
-Json ToLibrary(const JsonValue& value) {
-    switch (value.kind()) {
-        case JsonValue::Kind::Null:
-            return Json(nullptr);
-        case JsonValue::Kind::Bool:
-            return Json(value.AsBool());
-        case JsonValue::Kind::Integer:
-            return Json(value.AsInteger());
-        case JsonValue::Kind::Number: {
-            const double number = value.AsNumber();
-            if (!std::isfinite(number)) {
-                throw JsonError("cannot write JSON: a number is not finite");
-            }
-            return Json(number);
-        }
-        case JsonValue::Kind::String:
-            return Json(value.AsString());
-        case JsonValue::Kind::Array: {
-            Json array = Json::array();
-            for (const JsonValue& item : value.AsArray()) {
-                array.push_back(ToLibrary(item));
-            }
-            return array;
-        }
-        case JsonValue::Kind::Object: {
-            Json object = Json::object();
-            for (const JsonValue::Member& member : value.AsObject()) {
-                object[member.first] = ToLibrary(member.second);
-            }
-            return object;
-        }
-    }
-    throw JsonError("cannot write JSON: unknown kind of value");
-}
-
 }  // namespace
 
-JsonValue ParseJson(std::string_view text) {
-    TreeBuilder builder;
-    const bool ok = Json::sax_parse(text, &builder, nlohmann::detail::input_format_t::json,
-                                    /*strict=*/true, /*ignore_comments=*/false);
-    if (!ok) {
-        throw JsonError(builder.error().empty() ? "invalid JSON" : builder.error());
+Result<> Read(std::string_view text, std::size_t maxDepth, ReadEvents& events) {
+    EventAdapter adapter(events, maxDepth);
+    if (!Json::sax_parse(text, &adapter, nlohmann::detail::input_format_t::json, /*strict=*/true,
+                         /*ignore_comments=*/false)) {
+        return Failure{adapter.error().empty() ? "invalid JSON" : adapter.error()};
     }
-    return builder.TakeRoot();
+    return {};
 }
 
-std::string ToJson(const JsonValue& value) {
-    const Json document = ToLibrary(value);
+// The library's own tree, built as the calls come and dumped at the end, so that the text is the
+// library's compact form to the byte.
+struct Writer::Tree {
+    Json root;
+    // The containers that are open, innermost last. Only the innermost grows, so pointers to the
+    // outer ones stay valid.
+    std::vector<Json*> open;
+    // The value of the member whose key came last.
+    Json* member = nullptr;
+
+    // Puts a value where the writer is: the root, the end of an array, or the member whose key
+    // came last. Returns the placed value.
+    Json* Put(Json value) {
+        if (open.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        if (open.back()->is_array()) {
+            open.back()->push_back(std::move(value));
+            return &open.back()->back();
+        }
+        *member = std::move(value);
+        return member;
+    }
+};
+
+Writer::Writer() : tree_(std::make_unique<Tree>()) {}
+Writer::~Writer() = default;
+
+void Writer::Null() {
+    tree_->Put(Json(nullptr));
+}
+void Writer::Bool(bool value) {
+    tree_->Put(Json(value));
+}
+void Writer::Integer(std::int64_t value) {
+    tree_->Put(Json(value));
+}
+void Writer::Number(double value) {
+    tree_->Put(Json(value));
+}
+void Writer::String(std::string_view value) {
+    tree_->Put(Json(std::string(value)));
+}
+void Writer::BeginArray() {
+    tree_->open.push_back(tree_->Put(Json::array()));
+}
+void Writer::BeginObject() {
+    tree_->open.push_back(tree_->Put(Json::object()));
+}
+void Writer::EndArray() {
+    tree_->open.pop_back();
+}
+void Writer::EndObject() {
+    tree_->open.pop_back();
+}
+void Writer::Key(std::string_view name) {
+    tree_->member = &(*tree_->open.back())[std::string(name)];
+}
+
+Result<std::string> Writer::Finish() {
     try {
-        return document.dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::strict);
+        return tree_->root.dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::strict);
     } catch (const Json::type_error&) {
-        throw JsonError("cannot write JSON: a string is not valid UTF-8");
+        return Failure{"cannot write JSON: a string is not valid UTF-8"};
     }
 }
 
-}  // namespace engine::storage
+}  // namespace engine::storage::json

@@ -26,6 +26,7 @@ TEST(Json, ReadsDocumentsAndWritesThemCompactly) {
         {"[1.5,-0.25,1e2,12345678.875]", "[1.5,-0.25,100.0,12345678.875]"},
         {"{}", "{}"},
         {"[[],{}]", "[[],{}]"},
+        {R"([{"a":{"b":[1,{"c":2}]},"d":3},4])", R"([{"a":{"b":[1,{"c":2}]},"d":3},4])"},
     };
     for (const RoundTrip& c : cases) {
         EXPECT_EQ(ToJson(ParseJson(c.text)), c.written) << c.text;
