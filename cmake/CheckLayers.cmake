@@ -3,8 +3,10 @@
 #   game/**            standard headers, "game/..." and public "platform/..." headers only
 #   platform/** (.h)   standard headers and "platform/..." only, except inside backend folders
 #   platform/**        may include "platform/..." but never "game/..."
+#   platform/**        the headers of a library that a backend adapts only inside backend folders
 # Backend folders (named for the library they adapt) and .cpp files of platform modules may include
-# their third-party headers; platform/core/math.h is the one public header that exposes GLM.
+# third-party headers; platform/core/math.h is the one public header that exposes GLM, which any
+# file may use, and system headers may be used wherever the operating system is reached.
 
 set(std_headers
     algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
@@ -16,7 +18,10 @@ set(std_headers
     set shared_mutex source_location span sstream stack stdexcept stop_token streambuf string
     string_view syncstream system_error thread tuple type_traits typeindex typeinfo unordered_map
     unordered_set utility valarray variant vector version)
-set(backend_folders bullet sdl gl openssl desktop stb freetype json png)
+set(backend_folders bullet sdl sdl_mixer gl openssl desktop stb freetype json png)
+# The libraries those folders adapt, by the paths of their headers.
+set(adapted_library_headers "^nlohmann/" "^openssl/" "^SDL" "^bt[A-Z]" "^Bullet" "^LinearMath/"
+    "^png\\.h$" "^epoxy/" "^ft2build\\.h$" "^freetype" "^stb_")
 set(public_third_party "platform/core/math.h")
 
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/game/*.h ${ROOT}/game/*.cpp
@@ -42,7 +47,21 @@ foreach(file IN LISTS files)
             endif()
             if(layer STREQUAL "game")
                 list(APPEND errors "${file}: game code includes the third-party header <${header}>")
-            elseif(file MATCHES "\\.h$" AND NOT in_backend)
+                continue()
+            endif()
+            if(in_backend)
+                continue()
+            endif()
+            set(adapted FALSE)
+            foreach(pattern IN LISTS adapted_library_headers)
+                if(header MATCHES "${pattern}")
+                    set(adapted TRUE)
+                endif()
+            endforeach()
+            if(adapted)
+                list(APPEND errors
+                     "${file}: includes <${header}>, which only a backend folder may include")
+            elseif(file MATCHES "\\.h$")
                 list(FIND public_third_party ${file} allowed)
                 if(allowed EQUAL -1)
                     list(APPEND errors
