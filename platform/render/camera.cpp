@@ -40,13 +40,13 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-PixelRect Camera::pixelRect() const {
+Rect Camera::pixelRect() const {
     const Vec2 screen = Screen::size();
     return {rect.x * screen.x, rect.y * screen.y, rect.width * screen.x, rect.height * screen.y};
 }
 
 float Camera::aspect() const {
-    const PixelRect pixels = pixelRect();
+    const Rect pixels = pixelRect();
     return pixels.height > 0 ? pixels.width / pixels.height : 1.0f;
 }
 
@@ -59,13 +59,13 @@ Mat4 Camera::projectionMatrix() const {
 }
 
 Vec3 Camera::ScreenToViewportPoint(Vec3 screenPoint) const {
-    const PixelRect pixels = pixelRect();
+    const Rect pixels = pixelRect();
     return {(screenPoint.x - pixels.x) / pixels.width, (screenPoint.y - pixels.y) / pixels.height,
             screenPoint.z};
 }
 
 Vec3 Camera::ViewportToScreenPoint(Vec3 viewportPoint) const {
-    const PixelRect pixels = pixelRect();
+    const Rect pixels = pixelRect();
     return {pixels.x + viewportPoint.x * pixels.width, pixels.y + viewportPoint.y * pixels.height,
             viewportPoint.z};
 }

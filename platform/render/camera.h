@@ -18,7 +18,7 @@ public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
-    PixelRect rect{0, 0, 1, 1};  // the part of the screen drawn into, as fractions of it
+    Rect rect{0, 0, 1, 1};  // the part of the screen drawn into, as fractions of it
     ClearMode clearFlags = ClearMode::Color;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     float depth = 0;  // cameras draw in ascending depth
@@ -27,7 +27,7 @@ public:
     static Camera* main();
 
     // The camera's rectangle in screen pixels.
-    PixelRect pixelRect() const;
+    Rect pixelRect() const;
     float aspect() const;
     // World to camera space in GL terms (looking down -z; the change of handedness is in here).
     Mat4 worldToCameraMatrix() const;

@@ -48,7 +48,7 @@ void FrameRateLabel::Contribute(RenderFrame& frame) {
             framesInWindow_ = 0;
         }
     }
-    const PixelRect box{float(kReferenceWidth) - kMargin - kWidth, kMargin, kWidth, kHeight};
+    const Rect box{float(kReferenceWidth) - kMargin - kWidth, kMargin, kWidth, kHeight};
     frame.overlay.push_back(OverlayItem::Quad(box, Color{0.0f, 0.0f, 0.0f, 0.7f}));
     OverlayItem label = OverlayItem::Text(text_, box, kFontSize, Color{1.0f, 1.0f, 0.4f, 1.0f},
                                           HorizontalAlign::Center, VerticalAlign::Middle);

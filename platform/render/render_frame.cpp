@@ -4,7 +4,7 @@
 
 namespace engine {
 
-OverlayItem OverlayItem::Quad(const PixelRect& rect, Color color, std::string sprite) {
+OverlayItem OverlayItem::Quad(const Rect& rect, Color color, std::string sprite) {
     OverlayItem item;
     item.kind = Kind::Quad;
     item.rect = rect;
@@ -13,7 +13,7 @@ OverlayItem OverlayItem::Quad(const PixelRect& rect, Color color, std::string sp
     return item;
 }
 
-OverlayItem OverlayItem::Text(std::string text, const PixelRect& rect, float fontSize, Color color,
+OverlayItem OverlayItem::Text(std::string text, const Rect& rect, float fontSize, Color color,
                               HorizontalAlign horizontal, VerticalAlign vertical) {
     OverlayItem item;
     item.kind = Kind::Text;

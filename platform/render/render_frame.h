@@ -26,7 +26,7 @@ struct CameraView {
     Mat4 view{1.0f};        // world to view space (GL conventions: looking down -z)
     Mat4 projection{1.0f};  // view to clip space
     Vec3 position{0.0f};
-    PixelRect viewport{0, 0, float(kReferenceWidth), float(kReferenceHeight)};  // screen pixels
+    Rect viewport{0, 0, float(kReferenceWidth), float(kReferenceHeight)};  // screen pixels
     ClearMode clear = ClearMode::Color;
     Color background{0.19f, 0.30f, 0.47f, 1.0f};
     float depth = 0;
@@ -68,11 +68,11 @@ struct OverlayItem {
     enum class Kind { Quad, Text };
 
     Kind kind = Kind::Quad;
-    PixelRect rect;
+    Rect rect;
     Mat4 transform{1.0f};
     Color color{1, 1, 1, 1};
     // Screen-pixel rectangle outside which nothing of the item shows (scroll viewports).
-    std::optional<PixelRect> clip;
+    std::optional<Rect> clip;
 
     // Quad: a sprite name (resources/sprites/<name>.png), or empty for a plain colour; with
     // preserveAspect the sprite keeps its proportions, centred in rect.
@@ -87,8 +87,8 @@ struct OverlayItem {
     bool bold = false;
     bool wrap = true;  // break lines at spaces to fit rect.width
 
-    static OverlayItem Quad(const PixelRect& rect, Color color, std::string sprite = {});
-    static OverlayItem Text(std::string text, const PixelRect& rect, float fontSize, Color color,
+    static OverlayItem Quad(const Rect& rect, Color color, std::string sprite = {});
+    static OverlayItem Text(std::string text, const Rect& rect, float fontSize, Color color,
                             HorizontalAlign horizontal = HorizontalAlign::Left,
                             VerticalAlign vertical = VerticalAlign::Top);
 };

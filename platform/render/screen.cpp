@@ -38,7 +38,7 @@ Vec2 Letterbox::ScreenToWindow(Vec2 screenPoint) const {
     return {x, windowSize_.y - fromBottom};
 }
 
-PixelRect Letterbox::ScreenRectToWindow(const PixelRect& screenRect) const {
+Rect Letterbox::ScreenRectToWindow(const Rect& screenRect) const {
     const float sx = content_.width / kReferenceWidth;
     const float sy = content_.height / kReferenceHeight;
     return {content_.x + screenRect.x * sx, content_.y + screenRect.y * sy, screenRect.width * sx,

@@ -1,21 +1,9 @@
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/render/rect.h"
 
 namespace engine {
-
-// An axis-aligned rectangle: x, y is its lower left corner (y grows upwards).
-struct PixelRect {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-
-    bool Contains(Vec2 point) const {
-        return point.x >= x && point.x < x + width && point.y >= y && point.y < y + height;
-    }
-    bool operator==(const PixelRect&) const = default;
-};
 
 // The game always sees the portrait reference screen, whatever the window: pointer positions,
 // widget layout and camera viewports are in its pixels, origin at the lower left, y upwards.
@@ -38,7 +26,7 @@ public:
     float scale() const { return scale_; }
     // Where the screen lands in the window, in window pixels with the origin at the lower left and
     // whole-pixel edges (as a GL viewport wants them).
-    PixelRect content() const { return content_; }
+    Rect content() const { return content_; }
 
     // From a window position as the windowing system reports it (origin top left, y downwards) to
     // screen pixels. Points on the bars land outside 0..1080 x 0..1920; they are not clamped.
@@ -46,12 +34,12 @@ public:
     // The inverse: a screen point to a window position (origin top left, y downwards).
     Vec2 ScreenToWindow(Vec2 screenPoint) const;
     // A screen rectangle to window pixels with the origin at the lower left (for scissor boxes).
-    PixelRect ScreenRectToWindow(const PixelRect& screenRect) const;
+    Rect ScreenRectToWindow(const Rect& screenRect) const;
 
 private:
     Vec2 windowSize_;
     float scale_ = 1;
-    PixelRect content_;
+    Rect content_;
 };
 
 // The process-wide screen: the reference size the game sees and the window it is shown in. The

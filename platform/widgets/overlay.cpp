@@ -3,10 +3,6 @@
 namespace engine::widgets {
 namespace {
 
-PixelRect ToPixelRect(const Rect& r) {
-    return {r.x, r.y, r.width, r.height};
-}
-
 HorizontalAlign Horizontal(TextAnchor anchor) {
     switch (static_cast<int>(anchor) % 3) {
         case 0:
@@ -36,11 +32,11 @@ void AppendOverlay(const std::vector<WidgetDrawItem>& items, RenderFrame& frame)
         OverlayItem out;
         out.kind = item.kind == WidgetDrawItem::Kind::Text ? OverlayItem::Kind::Text
                                                            : OverlayItem::Kind::Quad;
-        out.rect = ToPixelRect(item.rect);
+        out.rect = item.rect;
         out.transform = item.transform;
         out.color = item.color;
         if (item.clip) {
-            out.clip = ToPixelRect(*item.clip);
+            out.clip = *item.clip;
         }
         out.sprite = item.sprite;
         out.preserveAspect = item.preserveAspect;

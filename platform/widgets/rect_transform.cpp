@@ -194,7 +194,7 @@ bool RectTransform::ScreenPointToLocal(Vec2 screenPoint, Vec2& local) const {
 
 bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) const {
     Vec2 local;
-    return ScreenPointToLocal(screenPoint, local) && rect().Contains(local);
+    return ScreenPointToLocal(screenPoint, local) && rect().ContainsClosed(local);
 }
 
 void RectTransform::RegisterType() {

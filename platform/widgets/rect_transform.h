@@ -6,7 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/widgets/rect.h"
+#include "platform/render/rect.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
+#include "platform/render/rect.h"
 #include "platform/widgets/pointer_events.h"
-#include "platform/widgets/rect.h"
 #include "platform/widgets/ui_event.h"
 
 namespace engine {

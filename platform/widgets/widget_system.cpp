@@ -188,14 +188,14 @@ Graphic* WidgetSystem::Raycast(Vec2 screenPoint) const {
         if (!it->graphic->raycastTarget() || !it->blocksRaycasts) {
             continue;
         }
-        if (it->clip && !it->clip->Contains(screenPoint)) {
+        if (it->clip && !it->clip->ContainsClosed(screenPoint)) {
             continue;
         }
         Vec2 local;
         if (!widgets::UnprojectToPlane(it->toScreen, screenPoint, local)) {
             continue;
         }
-        if (OwnRect(it->graphic->object()).Contains(local)) {
+        if (OwnRect(it->graphic->object()).ContainsClosed(local)) {
             return it->graphic;
         }
     }

@@ -12,9 +12,9 @@
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/system.h"
+#include "platform/render/rect.h"
 #include "platform/widgets/graphic.h"
 #include "platform/widgets/pointer_events.h"
-#include "platform/widgets/rect.h"
 
 namespace engine {
 

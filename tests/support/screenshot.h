@@ -16,10 +16,9 @@ using PixelTest = std::function<bool(const Pixel&)>;
 
 // The share (0..1) of the pixels inside `area` (reference-screen pixels, origin lower left) that
 // pass `test`, in an image of any size that shows the reference screen letterboxed.
-inline double Share(const engine::Image& image, const engine::PixelRect& area,
-                    const PixelTest& test) {
+inline double Share(const engine::Image& image, const engine::Rect& area, const PixelTest& test) {
     const engine::Letterbox box(engine::Vec2(float(image.width), float(image.height)));
-    const engine::PixelRect window = box.ScreenRectToWindow(area);
+    const engine::Rect window = box.ScreenRectToWindow(area);
     const int left = std::clamp(int(window.x), 0, image.width);
     const int right = std::clamp(int(window.x + window.width + 0.5f), 0, image.width);
     const int bottom = std::clamp(int(window.y), 0, image.height);

@@ -144,8 +144,8 @@ void DesktopDevice::Draw(RenderFrame& frame) {
     const std::string text = ToastAt(Time::realtimeAsDouble());
     if (text.empty())
         return;
-    const PixelRect box{(float(kReferenceWidth) - kToastWidth) / 2, kToastBottom, kToastWidth,
-                        kToastHeight};
+    const Rect box{(float(kReferenceWidth) - kToastWidth) / 2, kToastBottom, kToastWidth,
+                   kToastHeight};
     frame.overlay.push_back(OverlayItem::Quad(box, Color{0.1f, 0.1f, 0.1f, 0.85f}));
     frame.overlay.push_back(OverlayItem::Text(text, box, kToastFontSize, Color{1, 1, 1, 1},
                                               HorizontalAlign::Center, VerticalAlign::Middle));

@@ -163,7 +163,7 @@ struct IntRect {
 };
 
 // Whole pixels covered by a window rectangle, cut to the bounds.
-IntRect ToPixels(const PixelRect& r, const PixelRect& bounds) {
+IntRect ToPixels(const Rect& r, const Rect& bounds) {
     const float x0 = std::max(std::round(r.x), bounds.x);
     const float y0 = std::max(std::round(r.y), bounds.y);
     const float x1 = std::min(std::round(r.x + r.width), bounds.x + bounds.width);
@@ -173,7 +173,7 @@ IntRect ToPixels(const PixelRect& r, const PixelRect& bounds) {
 }
 
 // The largest rectangle of the given proportions (width / height) centred in r.
-PixelRect FitAspect(const PixelRect& r, float aspect) {
+Rect FitAspect(const Rect& r, float aspect) {
     if (!(aspect > 0) || !(r.height > 0)) {
         return r;
     }
@@ -590,7 +590,7 @@ void GlRenderer::DrawOverlay(const RenderFrame& frame, const Letterbox& letterbo
     if (frame.overlay.empty()) {
         return;
     }
-    const PixelRect content = letterbox.content();
+    const Rect content = letterbox.content();
     const IntRect area = ToPixels(content, content);
     if (area.width <= 0 || area.height <= 0) {
         return;
@@ -618,7 +618,7 @@ void GlRenderer::DrawOverlay(const RenderFrame& frame, const Letterbox& letterbo
         auto corner = [&](float x, float y) { return Vec2(item.transform * Vec4(x, y, 0, 1)); };
         overlayVertices_.clear();
         if (item.kind == OverlayItem::Kind::Quad) {
-            PixelRect r = item.rect;
+            Rect r = item.rect;
             if (item.sprite.empty()) {
                 glUniform1i(overlayUniforms_.mode, 0);
             } else {

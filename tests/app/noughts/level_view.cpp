@@ -25,7 +25,7 @@ engine::Vec2 OnScreen(engine::Vec3 world) {
     return {point.x, point.y};
 }
 
-engine::PixelRect ScreenRect(const engine::SceneObject& object) {
+engine::Rect ScreenRect(const engine::SceneObject& object) {
     const auto* rect = object.GetComponent<engine::RectTransform>();
     if (!rect) {
         throw std::runtime_error(object.name() + " is no widget");
@@ -41,7 +41,7 @@ engine::PixelRect ScreenRect(const engine::SceneObject& object) {
 
 // The gameplay scene's level label, laid out below an inactive holder so that none of the scene
 // wakes.
-engine::PixelRect LevelLabel(engine::World& world) {
+engine::Rect LevelLabel(engine::World& world) {
     const engine::Template* scene = engine::Resources::LoadTemplate("scenes/Gameplay").value();
     engine::SceneObject& holder = world.CreateObject("Holder");
     holder.SetActive(false);

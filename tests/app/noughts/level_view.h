@@ -15,11 +15,11 @@ struct LevelView {
     std::array<engine::Vec2, 9> cells{};  // centres of the cells' volumes, in cell order
     engine::Vec2 ball{};                  // the first ball, once its shooter is ready
     float readySeconds = 0;               // game time from the level's start to that moment
-    engine::PixelRect winPanel;           // the win panel, its title and its button
-    engine::PixelRect winTitle;
-    engine::PixelRect winButton;
-    engine::PixelRect levelLabel;   // the gameplay scene's "Level N"
-    engine::PixelRect playerImage;  // the user's side in the corner (ImgPlayer)
+    engine::Rect winPanel;                // the win panel, its title and its button
+    engine::Rect winTitle;
+    engine::Rect winButton;
+    engine::Rect levelLabel;   // the gameplay scene's "Level N"
+    engine::Rect playerImage;  // the user's side in the corner (ImgPlayer)
 };
 
 // Builds Levels/<name> in a world of its own and plays it until the first ball is ready.

@@ -78,7 +78,7 @@ long FrameOf(const std::string& stream, const std::string& event) {
     return start == std::string::npos ? -1 : std::stol(stream.substr(start + 9));
 }
 
-bool Overlaps(const engine::PixelRect& a, const engine::PixelRect& b) {
+bool Overlaps(const engine::Rect& a, const engine::Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
            b.y < a.y + a.height;
 }
@@ -135,7 +135,7 @@ protected:
 };
 
 // A box around a cell's centre, somewhat smaller than the cells' pitch on screen.
-engine::PixelRect CellBox(const noughts_test::LevelView& view, int cell) {
+engine::Rect CellBox(const noughts_test::LevelView& view, int cell) {
     const float pitch = std::abs(view.cells[1].x - view.cells[0].x);
     const float half = pitch * 0.35f;
     const engine::Vec2 c = view.cells[std::size_t(cell)];
@@ -146,7 +146,7 @@ engine::PixelRect CellBox(const noughts_test::LevelView& view, int cell) {
 // pane or balloon.
 void ExpectCell(const engine::Image& image, const noughts_test::LevelView& view, int cell,
                 Mark mark, const Variant& variant, const std::string& when) {
-    const engine::PixelRect box = CellBox(view, cell);
+    const engine::Rect box = CellBox(view, cell);
     const double blue = Share(image, box, testing_support::Bluish);
     const double red = Share(image, box, testing_support::Reddish);
     const double plain = Share(image, box, variant.unhitCell);

@@ -31,7 +31,7 @@ using testing_support::Share;
 constexpr const char* kTitle = "Noughts & Shots";
 
 // The frame-rate label's box, bottom right of the reference screen.
-const engine::PixelRect kFrameRateLabel{880, 10, 190, 60};
+const engine::Rect kFrameRateLabel{880, 10, 190, 60};
 
 class NoughtsWindow : public ::testing::Test {
 protected:
@@ -207,7 +207,7 @@ TEST_F(NoughtsWindow, ABrokenSpriteShowsThePlaceholderWithAWarningAndTheGameGoes
     const auto image = Screenshot(shot);
     ASSERT_TRUE(image);
     // A checkerboard (tinted by the image's colour) instead of the plain box.
-    const engine::PixelRect box = noughts_test::ViewOf("Football1").playerImage;
+    const engine::Rect box = noughts_test::ViewOf("Football1").playerImage;
     EXPECT_GT(Share(*image, box, testing_support::Dark), 0.25);
     EXPECT_GT(Share(*image, box, [](const testing_support::Pixel& p) { return p.r > 200; }), 0.25);
 }
@@ -307,7 +307,7 @@ TEST_F(NoughtsWindow, AMouseDragOnTheBallDrawsThePreviewAndClosingShowsTheLastFr
     const auto image = Screenshot(shot);
     ASSERT_TRUE(image);
     // The dotted arc rises from the ball towards the board, white over the grass.
-    const engine::PixelRect aboveTheBall{view.ball.x - 50, view.ball.y + 60, 100, 300};
+    const engine::Rect aboveTheBall{view.ball.x - 50, view.ball.y + 60, 100, 300};
     EXPECT_GT(Share(*image, aboveTheBall, testing_support::Bright), 0.01);
 }
 

@@ -41,11 +41,11 @@ TEST_F(CameraTest, WorldPointsLandWhereTheFrustumPutsThem) {
     struct Case {
         const char* what;
         Vec3 position, euler;
-        PixelRect rect;
+        Rect rect;
         Vec3 world;
         Vec3 screen;
     };
-    const PixelRect full{0, 0, 1, 1};
+    const Rect full{0, 0, 1, 1};
     const Case cases[] = {
         {"ahead: the centre", {0, 0, 0}, {0, 0, 0}, full, {0, 0, 10}, {540, 960, 10}},
         {"top edge", {0, 0, 0}, {0, 0, 0}, full, {0, 10 * kTan30, 10}, {540, 1920, 10}},

@@ -9,9 +9,9 @@ TEST(Letterbox, MapsWindowPointsToReferenceScreen) {
     struct Case {
         const char* what;
         Vec2 window;
-        PixelRect content;  // where the screen lands, window pixels from the lower left
-        Vec2 windowPoint;   // top-left origin, y down, as the window system reports
-        Vec2 screenPoint;   // lower-left origin, y up, reference pixels
+        Rect content;      // where the screen lands, window pixels from the lower left
+        Vec2 windowPoint;  // top-left origin, y down, as the window system reports
+        Vec2 screenPoint;  // lower-left origin, y up, reference pixels
     };
     const Case cases[] = {
         {"half size, top left corner", {540, 960}, {0, 0, 540, 960}, {0, 0}, {0, 1920}},
@@ -43,8 +43,8 @@ TEST(Letterbox, MapsWindowPointsToReferenceScreen) {
 TEST(Letterbox, ScreenRectanglesLandInsideTheContent) {
     const Letterbox letterbox(Vec2(1080, 1080));
     EXPECT_EQ(letterbox.ScreenRectToWindow({0, 0, 1080, 1920}), letterbox.content());
-    const PixelRect lowerHalf = letterbox.ScreenRectToWindow({0, 0, 1080, 960});
-    EXPECT_EQ(lowerHalf, (PixelRect{236, 0, 608, 540}));
+    const Rect lowerHalf = letterbox.ScreenRectToWindow({0, 0, 1080, 960});
+    EXPECT_EQ(lowerHalf, (Rect{236, 0, 608, 540}));
 }
 
 TEST(Letterbox, MinimisedWindowMapsToTheScreenCentre) {

@@ -108,10 +108,10 @@ TEST(DrawItems, ReachTheRenderedFrameAsOverlayItems) {
     EXPECT_EQ(overlay[0].kind, OverlayItem::Kind::Quad);
     EXPECT_EQ(overlay[0].sprite, "star");
     EXPECT_TRUE(overlay[0].preserveAspect);
-    EXPECT_EQ(overlay[0].rect, (PixelRect{0, 0, 50, 50}));  // pivot at its lower left
+    EXPECT_EQ(overlay[0].rect, (Rect{0, 0, 50, 50}));  // pivot at its lower left
     Vec4 corner = overlay[0].transform * Vec4(0, 0, 0, 1);
     EXPECT_EQ(Vec2(corner.x, corner.y), Vec2(100, 100));
-    EXPECT_EQ(overlay[0].clip, (PixelRect{100, 100, 200, 300}));
+    EXPECT_EQ(overlay[0].clip, (Rect{100, 100, 200, 300}));
     EXPECT_EQ(overlay[1].kind, OverlayItem::Kind::Text);
     EXPECT_EQ(overlay[1].text, "3 - C");
     EXPECT_EQ(overlay[1].horizontal, HorizontalAlign::Right);

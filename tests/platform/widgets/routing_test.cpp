@@ -143,5 +143,24 @@ TEST(WidgetQuery, InputAsksTheWidgetsWhetherThePointerIsOverOne) {
               canvas.transform().GetChild(0)->object().GetComponent<UiImage>());
 }
 
+// The hit test takes a widget's edges and its mask's edges as inside (buttons that touch share
+// their border, and the press goes to the one on top).
+TEST(WidgetQuery, EdgesTakeThePointerAndASharedOneGoesToTheWidgetOnTop) {
+    WidgetWorld w;
+    SceneObject& canvas = w.AddCanvas("Canvas");
+    UiImage& left = w.AddImage("Left", canvas, At(100, 100, 100, 100));
+    UiImage& right = w.AddImage("Right", canvas, At(200, 100, 100, 100));
+    SceneObject& view = w.AddWidget("View", canvas, At(500, 100, 100, 100));
+    view.AddComponent<RectMask>();
+    UiImage& row = w.AddImage("Row", view, At(0, 0, 100, 300));  // taller than its view
+    EXPECT_EQ(w.widgets.Raycast({100, 100}), &left);             // lower left corner
+    EXPECT_EQ(w.widgets.Raycast({150, 200}), &left);             // upper edge
+    EXPECT_EQ(w.widgets.Raycast({200, 150}), &right);            // the shared edge: the later one
+    EXPECT_EQ(w.widgets.Raycast({300, 200}), &right);            // upper right corner
+    EXPECT_EQ(w.widgets.Raycast({300.5f, 150}), nullptr);
+    EXPECT_EQ(w.widgets.Raycast({600, 200}), &row);        // the mask's upper right corner
+    EXPECT_EQ(w.widgets.Raycast({550, 200.5f}), nullptr);  // the row, clipped away
+}
+
 }  // namespace
 }  // namespace engine

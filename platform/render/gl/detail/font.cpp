@@ -285,7 +285,7 @@ void Font::LayoutOnce(const OverlayItem& item, float pixelsPerUnit, std::vector<
     }
 
     const float blockHeight = float(lines.size()) * lineHeight * unitsPerPixel;
-    const PixelRect& r = item.rect;
+    const Rect& r = item.rect;
     float top = r.y + r.height;
     if (item.vertical == VerticalAlign::Middle) {
         top = r.y + r.height / 2 + blockHeight / 2;

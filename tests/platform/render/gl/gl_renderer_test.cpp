@@ -213,8 +213,8 @@ TEST_P(GlRendererTest, DrawsTheSceneWhereTheCameraPutsIt) {
     line.width = 0.2f;
     line.dotted = true;
 
-    const PixelRect panel{0, 1600, 1080, 320};
-    const PixelRect sprite{780, 100, 200, 200};
+    const Rect panel{0, 1600, 1080, 320};
+    const Rect sprite{780, 100, 200, 200};
     FrameSources::Add(0, [&](RenderFrame& frame) {
         frame.overlay.push_back(OverlayItem::Quad(panel, Color(0, 0, 0, 0.5f)));
         frame.overlay.push_back(OverlayItem::Text("LEVEL 3", panel, 150, Color(1, 1, 1, 1),
@@ -268,7 +268,7 @@ TEST_P(GlRendererTest, DrawsTheSceneWhereTheCameraPutsIt) {
         for (int x = 0; x < image->width; ++x) {
             const Vec2 s = letterbox.WindowToScreen({float(x), float(y)});
             const Image::Pixel p = image->At(x, y);
-            if (panel.Contains(s) && p.r > 200 && p.g > 200 && p.b > 200) {
+            if (panel.ContainsHalfOpen(s) && p.r > 200 && p.g > 200 && p.b > 200) {
                 ++lit;
             }
         }
