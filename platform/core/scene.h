@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,10 @@ namespace engine {
 class SceneObject;
 class World;
 
-// Scenes are owned by the world and stay valid (isLoaded() false) after they are unloaded, until
-// the world goes, so a pointer from a notification never dangles.
-class Scene {
+// Scenes are owned by the world. An unloaded scene (isLoaded() false) stays valid while an
+// AsyncOperation that names it is held, so that operation.scene() never dangles; otherwise the
+// world lets it go at the end of the frame's scene step, so that reloads do not add up.
+class Scene : public std::enable_shared_from_this<Scene> {
 public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;

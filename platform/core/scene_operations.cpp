@@ -16,16 +16,17 @@ AsyncOperation SceneOperationQueue::Load(std::string name, LoadMode mode, std::i
     return Add(true, std::move(name), mode, nullptr, frame);
 }
 
-AsyncOperation SceneOperationQueue::Unload(std::string name, Scene* target, std::int64_t frame) {
-    return Add(false, std::move(name), LoadMode::Single, target, frame);
+AsyncOperation SceneOperationQueue::Unload(std::string name, std::shared_ptr<Scene> target,
+                                           std::int64_t frame) {
+    return Add(false, std::move(name), LoadMode::Single, std::move(target), frame);
 }
 
-AsyncOperation SceneOperationQueue::Add(bool load, std::string name, LoadMode mode, Scene* target,
-                                        std::int64_t frame) {
+AsyncOperation SceneOperationQueue::Add(bool load, std::string name, LoadMode mode,
+                                        std::shared_ptr<Scene> target, std::int64_t frame) {
     auto state = std::make_shared<AsyncOperation::State>();
     state->sceneName = name;
     AsyncOperation operation(std::move(state));
-    requests_.push_back({load, std::move(name), mode, target, frame, operation});
+    requests_.push_back({load, std::move(name), mode, std::move(target), frame, operation});
     return operation;
 }
 
@@ -41,10 +42,11 @@ std::vector<SceneOperationQueue::Request> SceneOperationQueue::TakeDue(std::int6
     return due;
 }
 
-void SceneOperationQueue::Complete(AsyncOperation& operation, Scene* scene, std::string error) {
+void SceneOperationQueue::Complete(AsyncOperation& operation, std::shared_ptr<Scene> scene,
+                                   std::string error) {
     AsyncOperation::State& state = *operation.state_;
     state.done = true;
-    state.scene = scene;
+    state.scene = std::move(scene);
     state.error = std::move(error);
     auto callbacks = std::move(state.callbacks);
     state.callbacks.clear();

@@ -24,8 +24,9 @@ public:
     // Why it failed (naming the file, object and field for a bad scene file); empty on success.
     const std::string& error() const { return state_->error; }
     float progress() const { return state_->done ? 1.0f : 0.0f; }
-    // The loaded scene, or the unloaded one; nullptr on failure.
-    Scene* scene() const { return state_->scene; }
+    // The loaded scene, or the unloaded one (kept for as long as the operation is held); nullptr
+    // on failure.
+    Scene* scene() const { return state_->scene.get(); }
     const std::string& sceneName() const { return state_->sceneName; }
     // Called once when the operation completes (at once if it already has), success or failure.
     void OnCompleted(std::function<void(AsyncOperation&)> callback);
@@ -36,7 +37,7 @@ private:
         std::string sceneName;
         bool done = false;
         std::string error;
-        Scene* scene = nullptr;
+        std::shared_ptr<Scene> scene;
         std::vector<std::function<void(AsyncOperation&)>> callbacks;
     };
     explicit AsyncOperation(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -50,26 +51,27 @@ public:
         bool load;
         std::string name;
         LoadMode mode;
-        Scene* target;       // an unload of this scene; else by name
-        std::int64_t frame;  // when it was made
+        std::shared_ptr<Scene> target;  // an unload of this scene; else by name
+        std::int64_t frame;             // when it was made
         AsyncOperation operation;
     };
 
     AsyncOperation Load(std::string name, LoadMode mode, std::int64_t frame);
-    AsyncOperation Unload(std::string name, Scene* target, std::int64_t frame);
+    AsyncOperation Unload(std::string name, std::shared_ptr<Scene> target, std::int64_t frame);
 
     // Takes the requests made before `frame`, in the order they were made; later ones (also those
     // made while the taken ones are carried out) stay queued.
     std::vector<Request> TakeDue(std::int64_t frame);
 
     // Marks the operation done and runs its callbacks.
-    static void Complete(AsyncOperation& operation, Scene* scene, std::string error);
+    static void Complete(AsyncOperation& operation, std::shared_ptr<Scene> scene,
+                         std::string error);
 
     // Requests not yet taken.
     std::size_t size() const { return requests_.size(); }
 
 private:
-    AsyncOperation Add(bool load, std::string name, LoadMode mode, Scene* target,
+    AsyncOperation Add(bool load, std::string name, LoadMode mode, std::shared_ptr<Scene> target,
                        std::int64_t frame);
 
     std::vector<Request> requests_;

@@ -105,6 +105,9 @@ public:
     AsyncOperation UnloadSceneAsync(std::string_view name);
     // The requests not yet carried out.
     const SceneOperationQueue& sceneOperations() const { return sceneOperations_; }
+    // The scenes the world keeps: the loaded ones, the survivors', and unloaded ones that still
+    // hold objects (an OnDestroy that made one in them).
+    std::size_t keptSceneCount() const { return allScenes_.size(); }
     // After the objects of a loaded scene had Awake/OnEnable, before any Start.
     Signal<Scene&, LoadMode> sceneLoaded;
     Signal<Scene&> sceneUnloaded;
@@ -224,6 +227,7 @@ private:
     void UnloadNow(Scene& scene, bool ensureActiveScene = true);
     void LoadNow(SceneOperationQueue::Request& request);
     Scene& NewScene(std::string name, std::string path);
+    void LetGoOfUnloadedScenes();
     void SetSceneOfTree(SceneObject& object, Scene* scene);
 
     Component* FindComponent(bool (*match)(const Component*), bool includeInactive) const;
@@ -233,7 +237,7 @@ private:
     std::unique_ptr<Clock> clock_;
     std::vector<SceneObject*> objects_;  // attached, live
     std::size_t deadObjects_ = 0;  // entries of objects_ already freed (nullptr), until compaction
-    std::vector<std::unique_ptr<Scene>> allScenes_;
+    std::vector<std::shared_ptr<Scene>> allScenes_;
     std::vector<Scene*> loadedScenes_;
     Scene* activeScene_ = nullptr;
     Scene* survivors_ = nullptr;

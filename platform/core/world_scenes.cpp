@@ -10,8 +10,15 @@ namespace engine {
 
 Scene& World::NewScene(std::string name, std::string path) {
     allScenes_.push_back(
-        std::unique_ptr<Scene>(new Scene(std::move(name), std::move(path), nextSceneHandle_++)));
+        std::shared_ptr<Scene>(new Scene(std::move(name), std::move(path), nextSceneHandle_++)));
     return *allScenes_.back();
+}
+
+void World::LetGoOfUnloadedScenes() {
+    std::erase_if(allScenes_, [this](const std::shared_ptr<Scene>& scene) {
+        return !scene->loaded_ && scene->roots_.empty() && scene.get() != activeScene_ &&
+               scene.get() != survivors_;
+    });
 }
 
 Scene& World::CreateScene(std::string name) {
@@ -81,7 +88,7 @@ AsyncOperation World::LoadSceneAsync(std::string_view name, LoadMode mode) {
 }
 
 AsyncOperation World::UnloadSceneAsync(Scene& scene) {
-    return sceneOperations_.Unload(scene.name(), &scene, Time::frameCount());
+    return sceneOperations_.Unload(scene.name(), scene.shared_from_this(), Time::frameCount());
 }
 
 AsyncOperation World::UnloadSceneAsync(std::string_view name) {
@@ -90,13 +97,14 @@ AsyncOperation World::UnloadSceneAsync(std::string_view name) {
 
 bool World::ProcessSceneRequests() {
     // Requests made during this frame (also by the handlers below) wait for the next one. Once
-    // carried out, a request and the world's copy of its operation go.
+    // carried out, a request and the world's copy of its operation go, and so do the scenes
+    // unloaded here that nothing holds.
     std::vector<SceneOperationQueue::Request> due = sceneOperations_.TakeDue(Time::frameCount());
     for (SceneOperationQueue::Request& request : due) {
         if (request.load) {
             LoadNow(request);
         } else {
-            Scene* scene = request.target ? request.target : GetSceneByName(request.name);
+            Scene* scene = request.target ? request.target.get() : GetSceneByName(request.name);
             if (!scene || !scene->loaded_ || scene == survivors_) {
                 const std::string error =
                     "cannot unload scene '" + request.name + "': it is not loaded";
@@ -105,9 +113,10 @@ bool World::ProcessSceneRequests() {
                 continue;
             }
             UnloadNow(*scene);
-            SceneOperationQueue::Complete(request.operation, scene, "");
+            SceneOperationQueue::Complete(request.operation, scene->shared_from_this(), "");
         }
     }
+    LetGoOfUnloadedScenes();
     return !due.empty();
 }
 
@@ -155,7 +164,7 @@ void World::LoadNow(SceneOperationQueue::Request& request) {
         ActivateLinked(*root);
     }
     sceneLoaded.Emit(scene, request.mode);
-    SceneOperationQueue::Complete(request.operation, &scene, "");
+    SceneOperationQueue::Complete(request.operation, scene.shared_from_this(), "");
 }
 
 void World::UnloadNow(Scene& scene, bool ensureActiveScene) {

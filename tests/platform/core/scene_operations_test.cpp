@@ -2,6 +2,7 @@
 // carried out while a caller's copy stays readable.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,9 @@ TEST(SceneOperationQueue, CompletionRunsEachCallbackOnceAndLateOnesAtOnce) {
     EXPECT_EQ(operation.error(), "no scene 'A'");
 }
 
-// For issue 15: the world kept every operation it ever made, so each scene load grew it for good
-// (30,000 reloads: 9 MB). It now holds an operation only until it is carried out.
+// For issue 15: the world kept every operation it ever made, and every scene it ever loaded, so
+// each scene load grew it for good (30,000 reloads: 9 MB). It now holds an operation only until it
+// is carried out, and an unloaded scene only while an operation that names it is held.
 TEST(WorldSceneOperations, ReloadsLeaveNothingBehindAndAHeldOperationStaysReadable) {
     Statics::ResetAll();
     const auto root =
@@ -61,16 +63,22 @@ TEST(WorldSceneOperations, ReloadsLeaveNothingBehindAndAHeldOperationStaysReadab
     {
         World world;
         AsyncOperation first = world.LoadSceneAsync("Level");
+        std::weak_ptr<Scene> second;
         for (int i = 0; i < 200; ++i) {
-            world.LoadSceneAsync("Level");
+            AsyncOperation load = world.LoadSceneAsync("Level");
             EXPECT_EQ(world.sceneOperations().size(), i == 0 ? 2u : 1u);
             world.RunFrame();
             EXPECT_EQ(world.sceneOperations().size(), 0u);
+            EXPECT_EQ(world.keptSceneCount(), 1u) << "the loaded scene alone, after " << i;
+            if (i == 0)
+                second = load.scene()->shared_from_this();
         }
+        EXPECT_TRUE(second.expired()) << "an unloaded scene nothing names is let go";
         EXPECT_TRUE(first.isDone());
         EXPECT_FALSE(first.failed());
         ASSERT_NE(first.scene(), nullptr);
         EXPECT_EQ(first.scene()->name(), "Level");
+        EXPECT_FALSE(first.scene()->isLoaded());
         EXPECT_NE(world.Find("Board"), nullptr);
     }
     Statics::ResetAll();
