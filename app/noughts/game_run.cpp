@@ -175,15 +175,15 @@ private:
 int RunGame(const Options& options) {
     if (!options.resources.empty())
         engine::Resources::SetRoot(options.resources);
-    std::string error;
     // Before the window opens: a player's window takes its size from the settings store.
     if (!options.dataDir.empty())
         engine::storage::SetDataFolder(options.dataDir);
-    std::unique_ptr<Presentation> presentation = Presentation::Open(options, error);
-    if (!presentation) {
-        std::cerr << "noughts: " << error << '\n';
+    engine::Result<std::unique_ptr<Presentation>> opened = Presentation::Open(options);
+    if (!opened) {
+        std::cerr << "noughts: " << opened.error() << '\n';
         return 2;
     }
+    const std::unique_ptr<Presentation> presentation = *std::move(opened);
     engine::Random::Seed(options.seed);
 
     std::optional<EventPrinter> printer;
@@ -357,10 +357,10 @@ int RunGame(const Options& options) {
         }
     }
     // The last frame is on screen: the screenshot shows what the player saw when the run ended.
-    const bool shot = presentation->Finish(error);
+    const engine::Result<> shot = presentation->Finish();
     world.Quit();
     if (!shot) {
-        std::cerr << "noughts: " << error << '\n';
+        std::cerr << "noughts: " << shot.error() << '\n';
         return 2;
     }
     return 0;

@@ -51,16 +51,15 @@ std::string WithoutWindowAdvice(std::string error) {
     return error;
 }
 
-bool ScreenshotFolderExists(const std::string& path, std::string& error) {
+engine::Result<> ScreenshotFolderExists(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::absolute(fs::path(path)).parent_path();
     std::error_code ignored;
     if (fs::is_directory(folder, ignored)) {
-        return true;
+        return {};
     }
-    error =
-        "cannot write the screenshot '" + path + "': there is no folder '" + folder.string() + "'";
-    return false;
+    return engine::Failure{"cannot write the screenshot '" + path + "': there is no folder '" +
+                           folder.string() + "'"};
 }
 
 // The settings-store keys of a player's window, kept from one run to the next.
@@ -111,9 +110,11 @@ void RestoreWindow(engine::WindowOptions& window) {
 
 }  // namespace
 
-std::unique_ptr<Presentation> Presentation::Open(const Options& options, std::string& error) {
-    if (!options.screenshot.empty() && !ScreenshotFolderExists(options.screenshot, error)) {
-        return nullptr;
+engine::Result<std::unique_ptr<Presentation>> Presentation::Open(const Options& options) {
+    if (!options.screenshot.empty()) {
+        if (const engine::Result<> folder = ScreenshotFolderExists(options.screenshot); !folder) {
+            return engine::Failure{folder.error()};
+        }
     }
     std::unique_ptr<Presentation> presentation(new Presentation());
     presentation->screenshot_ = options.screenshot;
@@ -151,15 +152,14 @@ std::unique_ptr<Presentation> Presentation::Open(const Options& options, std::st
         window.hidden = true;
         window.vsync = false;
     }
-    engine::WindowRenderer opened = engine::CreateGlRenderer(window);
-    if (!opened.renderer) {
-        error = options.headless ? "cannot draw the screenshot offscreen: " +
-                                       WithoutWindowAdvice(std::move(opened.error))
-                                 : std::move(opened.error);
-        return nullptr;
+    engine::Result<engine::WindowRenderer> opened = engine::CreateGlRenderer(window);
+    if (!opened) {
+        return engine::Failure{options.headless ? "cannot draw the screenshot offscreen: " +
+                                                      WithoutWindowAdvice(opened.error())
+                                                : opened.error()};
     }
-    presentation->renderer_ = std::move(opened.renderer);
-    presentation->windowId_ = options.headless ? 0 : opened.windowId;
+    presentation->renderer_ = std::move(opened->renderer);
+    presentation->windowId_ = options.headless ? 0 : opened->windowId;
     presentation->keepsWindow_ = playersWindow;
     return presentation;
 }
@@ -218,7 +218,7 @@ void Presentation::Attach(engine::World& world) {
     }
 }
 
-bool Presentation::Finish(std::string& error) {
+engine::Result<> Presentation::Finish() {
     // A player's window opens next time as it was left (its size as a window).
     if (keepsWindow_ && hasWindow() && !engine::WindowFullscreen(windowId_)) {
         const engine::Vec2 size = engine::WindowSize(windowId_);
@@ -228,14 +228,14 @@ bool Presentation::Finish(std::string& error) {
         }
     }
     if (screenshot_.empty()) {
-        return true;
+        return {};
     }
     auto* render = world_ ? world_->GetSystem<engine::RenderSystem>() : nullptr;
     if (!render) {
-        error = "cannot write the screenshot '" + screenshot_ + "': nothing was drawn";
-        return false;
+        return engine::Failure{"cannot write the screenshot '" + screenshot_ +
+                               "': nothing was drawn"};
     }
-    return render->renderer().SaveScreenshot(screenshot_, error);
+    return render->renderer().SaveScreenshot(screenshot_);
 }
 
 }  // namespace noughts

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/error.h"
+
 #include "app/noughts/options.h"
 
 namespace engine {
@@ -21,9 +23,9 @@ namespace noughts {
 class Presentation {
 public:
     // Opens the window, or the offscreen context that a headless run with --screenshot needs.
-    // Null with one line in `error` naming what failed (no display, no GL 3.3 context, a missing
-    // font, a shader that does not compile, a screenshot folder that does not exist).
-    static std::unique_ptr<Presentation> Open(const Options& options, std::string& error);
+    // The failure is one line naming what failed (no display, no GL 3.3 context, a missing font, a
+    // shader that does not compile, a screenshot folder that does not exist).
+    static engine::Result<std::unique_ptr<Presentation>> Open(const Options& options);
     ~Presentation();
     Presentation(const Presentation&) = delete;
     Presentation& operator=(const Presentation&) = delete;
@@ -46,9 +48,9 @@ public:
     // for. Once per run, before scenes load.
     void Attach(engine::World& world);
 
-    // At the end of the run: writes the screenshot of the last frame when one was asked for.
-    // False with the reason in `error` (naming the file).
-    bool Finish(std::string& error);
+    // At the end of the run: writes the screenshot of the last frame when one was asked for. The
+    // failure names the file.
+    engine::Result<> Finish();
 
 private:
     Presentation() = default;

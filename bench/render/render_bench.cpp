@@ -93,20 +93,20 @@ void BM_DrawGlFrame(benchmark::State& state) {
     options.hidden = true;
     options.vsync = false;
     options.videoDriver = "offscreen";
-    WindowRenderer window = CreateGlRenderer(options);
-    if (!window.renderer) {
-        state.SkipWithError(window.error.c_str());
+    Result<WindowRenderer> opened = CreateGlRenderer(options);
+    if (!opened) {
+        state.SkipWithError(opened.error().c_str());
         return;
     }
+    WindowRenderer window = *std::move(opened);
     MatchScene scene(state.range(2) != 0);
     RenderFrame frame;
     BuildSceneFrame(frame);
-    std::string error;
     for (auto _ : state) {
         window.renderer->Draw(frame);
     }
     // Wait for the last frames so that the time covers every frame drawn.
-    window.renderer->Capture(error);
+    (void)window.renderer->Capture();
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -11,10 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    const std::optional<engine::Image> image = engine::DecodePng(bytes, error);
+    const engine::Result<engine::Image> image = engine::DecodePng(bytes);
     if (!image) {
-        if (error.empty()) {
+        if (image.error().empty()) {
             std::abort();
         }
         return 0;

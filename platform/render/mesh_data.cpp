@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/core/json/json_document.h"
 
@@ -17,73 +18,71 @@ constexpr std::uint32_t kMaxVertices = 1u << 20;
 
 using detail::json::Value;
 
-bool ReadFloats(const Value& root, const char* key, std::vector<float>& out, std::string& error) {
+Result<std::vector<float>> ReadFloats(const Value& root, const char* key) {
     const Value list = root.Find(key);
     if (!list) {
-        error = std::string("no \"") + key + "\" list";
-        return false;
+        return Failure{std::string("no \"") + key + "\" list"};
     }
     if (!list.isArray()) {
-        error = std::string("\"") + key + "\" is not a list";
-        return false;
+        return Failure{std::string("\"") + key + "\" is not a list"};
     }
-    out.clear();
+    std::vector<float> out;
     out.reserve(list.size());
     std::uint32_t i = 0;
     for (Value v = list.First(); v; v = v.Next(), ++i) {
         if (!v.isNumber() || !std::isfinite(v.asDouble())) {
-            error = std::string("\"") + key + "\" item " + std::to_string(i) +
-                    " is not a finite number";
-            return false;
+            return Failure{std::string("\"") + key + "\" item " + std::to_string(i) +
+                           " is not a finite number"};
         }
         out.push_back(float(v.asDouble()));
     }
-    return true;
+    return out;
 }
 
 }  // namespace
 
-std::optional<MeshData> ParseMeshData(std::string_view text, std::string& error) {
+Result<MeshData> ParseMeshData(std::string_view text) {
     detail::json::Document document;
     if (const Result<> parsed = document.Parse(text); !parsed) {
-        error = "not JSON (" + parsed.error() + ")";
-        return std::nullopt;
+        return Failure{"not JSON (" + parsed.error() + ")"};
     }
     const Value root = document.root();
     if (!root.isObject()) {
-        error = "not a JSON object";
-        return std::nullopt;
-    }
-    std::vector<float> positions, normals, colors, indices;
-    if (!ReadFloats(root, "positions", positions, error) ||
-        !ReadFloats(root, "normals", normals, error) ||
-        !ReadFloats(root, "indices", indices, error)) {
-        return std::nullopt;
+        return Failure{"not a JSON object"};
     }
     const bool coloured = bool(root.Find("colors"));
-    if (coloured && !ReadFloats(root, "colors", colors, error)) {
-        return std::nullopt;
+    std::vector<float> positions, normals, indices, colors;
+    const std::pair<const char*, std::vector<float>*> lists[] = {{"positions", &positions},
+                                                                 {"normals", &normals},
+                                                                 {"indices", &indices},
+                                                                 {"colors", &colors}};
+    for (const auto& [key, list] : lists) {
+        if (list == &colors && !coloured) {
+            break;
+        }
+        Result<std::vector<float>> read = ReadFloats(root, key);
+        if (!read) {
+            return Failure{read.error()};
+        }
+        *list = *std::move(read);
     }
     if (positions.empty() || positions.size() % 3 != 0) {
-        error = "\"positions\" must hold x, y, z for one vertex or more";
-        return std::nullopt;
+        return Failure{"\"positions\" must hold x, y, z for one vertex or more"};
     }
     const std::size_t count = positions.size() / 3;
     if (count > kMaxVertices) {
-        error = "more than " + std::to_string(kMaxVertices) + " vertices";
-        return std::nullopt;
+        return Failure{"more than " + std::to_string(kMaxVertices) + " vertices"};
     }
     if (normals.size() != positions.size()) {
-        error = "\"normals\" must hold one x, y, z per vertex (" + std::to_string(count) + ")";
-        return std::nullopt;
+        return Failure{"\"normals\" must hold one x, y, z per vertex (" + std::to_string(count) +
+                       ")"};
     }
     if (coloured && colors.size() != positions.size()) {
-        error = "\"colors\" must hold one r, g, b per vertex (" + std::to_string(count) + ")";
-        return std::nullopt;
+        return Failure{"\"colors\" must hold one r, g, b per vertex (" + std::to_string(count) +
+                       ")"};
     }
     if (indices.empty() || indices.size() % 3 != 0) {
-        error = "\"indices\" must hold whole triangles";
-        return std::nullopt;
+        return Failure{"\"indices\" must hold whole triangles"};
     }
     MeshData mesh;
     mesh.positions.reserve(count);
@@ -102,35 +101,31 @@ std::optional<MeshData> ParseMeshData(std::string_view text, std::string& error)
     for (std::size_t i = 0; i < indices.size(); ++i) {
         const float index = indices[i];
         if (index < 0 || index >= float(count) || index != std::floor(index)) {
-            error = "\"indices\" item " + std::to_string(i) + " is not a vertex (0 to " +
-                    std::to_string(count - 1) + ")";
-            return std::nullopt;
+            return Failure{"\"indices\" item " + std::to_string(i) + " is not a vertex (0 to " +
+                           std::to_string(count - 1) + ")"};
         }
         mesh.indices.push_back(std::uint32_t(index));
     }
     return mesh;
 }
 
-std::optional<MeshData> ReadMeshFile(const std::string& path, std::string& error) {
+Result<MeshData> ReadMeshFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
-        error = path + ": cannot be read";
-        return std::nullopt;
+        return Failure{path + ": cannot be read"};
     }
     const std::streamoff size = in.tellg();
     if (size < 0 || std::uintmax_t(size) > kMaxMeshFileBytes) {
-        error = path + ": larger than " + std::to_string(kMaxMeshFileBytes >> 20) + " MB";
-        return std::nullopt;
+        return Failure{path + ": larger than " + std::to_string(kMaxMeshFileBytes >> 20) + " MB"};
     }
     in.seekg(0);
     std::string text(std::size_t(size), '\0');
     if (!in.read(text.data(), size)) {
-        error = path + ": cannot be read";
-        return std::nullopt;
+        return Failure{path + ": cannot be read"};
     }
-    std::optional<MeshData> mesh = ParseMeshData(text, error);
+    Result<MeshData> mesh = ParseMeshData(text);
     if (!mesh) {
-        error = path + ": " + error;
+        return Failure{path + ": " + mesh.error()};
     }
     return mesh;
 }

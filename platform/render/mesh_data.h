@@ -5,11 +5,11 @@
 // that a tool writes rather than code.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/core/math.h"
 
 namespace engine {
@@ -28,11 +28,11 @@ struct MeshData {
 //    "indices": [a, b, c, ...]}
 // "colors" may be left out (all white). Every list is flat; positions, normals and colours hold
 // the same number of vertices; indices come in threes and name existing vertices.
-// On failure: nothing, and error says what is wrong with the text.
-std::optional<MeshData> ParseMeshData(std::string_view text, std::string& error);
+// The failure says what is wrong with the text.
+Result<MeshData> ParseMeshData(std::string_view text);
 
-// Reads and parses a mesh file; the error names the file.
-std::optional<MeshData> ReadMeshFile(const std::string& path, std::string& error);
+// Reads and parses a mesh file; the failure names the file.
+Result<MeshData> ReadMeshFile(const std::string& path);
 
 // Mesh names come from data files: a name is a file inside the mesh folder and nothing else (no
 // empty part, ".", "..", backslash or leading '/').

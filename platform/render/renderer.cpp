@@ -4,13 +4,12 @@
 
 namespace engine {
 
-bool Renderer::SaveScreenshot(const std::string& path, std::string& error) {
-    std::optional<Image> image = Capture(error);
+Result<> Renderer::SaveScreenshot(const std::string& path) {
+    const Result<Image> image = Capture();
     if (!image) {
-        error = "cannot take the screenshot " + path + ": " + error;
-        return false;
+        return Failure{"cannot take the screenshot " + path + ": " + image.error()};
     }
-    return SavePng(*image, path, error);
+    return SavePng(*image, path);
 }
 
 }  // namespace engine

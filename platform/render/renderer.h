@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "platform/core/error.h"
 #include "platform/render/image.h"
 #include "platform/render/render_frame.h"
 
@@ -18,13 +18,13 @@ public:
     // Draws the frame and shows it. Also reports the window size to Screen.
     virtual void Draw(const RenderFrame& frame) = 0;
 
-    // The pixels of the last drawn frame as the window shows them (bars included), or empty with
-    // the reason in error when this backend has none.
-    virtual std::optional<Image> Capture(std::string& error) = 0;
+    // The pixels of the last drawn frame as the window shows them (bars included), or the reason
+    // this backend has none.
+    virtual Result<Image> Capture() = 0;
 
-    // Capture(), written to path as PNG. False with the reason in error when either step fails;
-    // an existing file is replaced only by a complete image.
-    bool SaveScreenshot(const std::string& path, std::string& error);
+    // Capture(), written to path as PNG; the failure says which step failed. An existing file is
+    // replaced only by a complete image.
+    Result<> SaveScreenshot(const std::string& path);
 
     // A short name for logs and messages ("null", "gl").
     virtual std::string name() const = 0;
@@ -32,12 +32,6 @@ public:
     // False for a backend that neither shows nor keeps what it is given: RenderSystem then builds
     // nothing and hands it an empty frame, which saves a headless run the whole frame.
     virtual bool wantsFrames() const { return true; }
-};
-
-// What a backend factory gives: a renderer, or the reason there is none.
-struct RendererResult {
-    std::unique_ptr<Renderer> renderer;  // null on failure
-    std::string error;                   // what failed, worded for a message before exiting
 };
 
 }  // namespace engine

@@ -198,9 +198,9 @@ public:
     explicit GlRenderer(std::unique_ptr<GlSurface> surface) : surface_(std::move(surface)) {}
     ~GlRenderer() override;
 
-    std::string Init(const GlOptions& options);
+    Result<> Init(const GlOptions& options);
     void Draw(const RenderFrame& frame) override;
-    std::optional<Image> Capture(std::string& error) override;
+    Result<Image> Capture() override;
     std::string name() const override { return "gl"; }
 
 private:
@@ -266,29 +266,29 @@ GlRenderer::~GlRenderer() {
     sprites_.reset();
 }
 
-std::string GlRenderer::Init(const GlOptions& options) {
+Result<> GlRenderer::Init(const GlOptions& options) {
     if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
         const int version = epoxy_gl_version();
-        return "OpenGL 3.3 or newer is needed, but the context offers " +
-               std::string(epoxy_is_desktop_gl() ? "" : "OpenGL ES ") +
-               std::to_string(version / 10) + "." + std::to_string(version % 10);
+        return Failure{"OpenGL 3.3 or newer is needed, but the context offers " +
+                       std::string(epoxy_is_desktop_gl() ? "" : "OpenGL ES ") +
+                       std::to_string(version / 10) + "." + std::to_string(version % 10)};
     }
-    std::string error;
-    meshProgram_ = gl::CompileProgram("mesh", kMeshVertex, kMeshFragment, error);
-    if (meshProgram_ == 0) {
-        return error;
-    }
-    lineProgram_ = gl::CompileProgram("line", kLineVertex, kLineFragment, error);
-    if (lineProgram_ == 0) {
-        return error;
-    }
-    overlayProgram_ = gl::CompileProgram("overlay", kOverlayVertex, kOverlayFragment, error);
-    if (overlayProgram_ == 0) {
-        return error;
-    }
-    shadowProgram_ = gl::CompileProgram("shadow", kShadowVertex, kShadowFragment, error);
-    if (shadowProgram_ == 0) {
-        return error;
+    const struct {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+        unsigned int* program;
+    } programs[] = {{"mesh", kMeshVertex, kMeshFragment, &meshProgram_},
+                    {"line", kLineVertex, kLineFragment, &lineProgram_},
+                    {"overlay", kOverlayVertex, kOverlayFragment, &overlayProgram_},
+                    {"shadow", kShadowVertex, kShadowFragment, &shadowProgram_}};
+    for (const auto& wanted : programs) {
+        const Result<unsigned int> compiled =
+            gl::CompileProgram(wanted.name, wanted.vertex, wanted.fragment);
+        if (!compiled) {
+            return Failure{compiled.error()};
+        }
+        *wanted.program = *compiled;
     }
     meshUniforms_ = {
         Uniform(meshProgram_, "uModel"),        Uniform(meshProgram_, "uViewProjection"),
@@ -302,15 +302,14 @@ std::string GlRenderer::Init(const GlOptions& options) {
     overlayUniforms_ = {Uniform(overlayProgram_, "uProjection"), Uniform(overlayProgram_, "uColor"),
                         Uniform(overlayProgram_, "uMode"), Uniform(overlayProgram_, "uTexture")};
 
-    font_ =
-        gl::Font::Open(options.fontPath.empty() ? DefaultFontPath(false) : options.fontPath, error);
-    if (!font_) {
-        return error;
-    }
-    boldFont_ = gl::Font::Open(
-        options.boldFontPath.empty() ? DefaultFontPath(true) : options.boldFontPath, error);
-    if (!boldFont_) {
-        return error;
+    for (const bool bold : {false, true}) {
+        const std::string& chosen = bold ? options.boldFontPath : options.fontPath;
+        Result<std::unique_ptr<gl::Font>> font =
+            gl::Font::Open(chosen.empty() ? DefaultFontPath(bold) : chosen);
+        if (!font) {
+            return Failure{font.error()};
+        }
+        (bold ? boldFont_ : font_) = *std::move(font);
     }
     sprites_ = std::make_unique<gl::SpriteCache>(
         options.spriteFolder.empty() ? std::string(NOUGHTS_RESOURCE_DIR) + "/sprites"
@@ -354,14 +353,14 @@ std::string GlRenderer::Init(const GlOptions& options) {
     const Vec2 size = surface_->pixelSize();
     EnsureTarget(int(size.x), int(size.y));
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        return "the GL context cannot render into an offscreen framebuffer of " +
-               std::to_string(targetWidth_) + "x" + std::to_string(targetHeight_) + " with " +
-               std::to_string(samples_) + " samples";
+        return Failure{"the GL context cannot render into an offscreen framebuffer of " +
+                       std::to_string(targetWidth_) + "x" + std::to_string(targetHeight_) +
+                       " with " + std::to_string(samples_) + " samples"};
     }
     if (const GLenum code = glGetError(); code != GL_NO_ERROR) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%04X", code);
-        return std::string("setting up OpenGL failed with GL error ") + hex;
+        return Failure{std::string("setting up OpenGL failed with GL error ") + hex};
     }
     return {};
 }
@@ -665,10 +664,9 @@ void GlRenderer::DrawOverlayVertices(const std::vector<OverlayVertex>& vertices)
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
 }
 
-std::optional<Image> GlRenderer::Capture(std::string& error) {
+Result<Image> GlRenderer::Capture() {
     if (!drewFrame_) {
-        error = "no frame has been drawn at the current window size yet";
-        return std::nullopt;
+        return Failure{"no frame has been drawn at the current window size yet"};
     }
     Image image;
     image.width = targetWidth_;
@@ -702,16 +700,16 @@ std::string DefaultFontPath(bool bold) {
     return std::string(NOUGHTS_SYSTEM_FONT_DIR) + "/" + file;
 }
 
-RendererResult CreateGlRendererOn(std::unique_ptr<GlSurface> surface, const GlOptions& options) {
+Result<std::unique_ptr<Renderer>> CreateGlRendererOn(std::unique_ptr<GlSurface> surface,
+                                                     const GlOptions& options) {
     if (!surface) {
-        return {nullptr, "no GL surface to draw on"};
+        return Failure{"no GL surface to draw on"};
     }
     auto renderer = std::make_unique<GlRenderer>(std::move(surface));
-    std::string error = renderer->Init(options);
-    if (!error.empty()) {
-        return {nullptr, std::move(error)};
+    if (const Result<> ready = renderer->Init(options); !ready) {
+        return Failure{ready.error()};
     }
-    return {std::move(renderer), {}};
+    return std::unique_ptr<Renderer>(std::move(renderer));
 }
 
 }  // namespace engine

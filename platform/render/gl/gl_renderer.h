@@ -34,7 +34,8 @@ struct GlOptions {
 
 // An OpenGL 3.3 renderer drawing into surface. Fails with a message when the context is older
 // than 3.3, a font is missing or a shader does not compile.
-RendererResult CreateGlRendererOn(std::unique_ptr<GlSurface> surface, const GlOptions& options);
+Result<std::unique_ptr<Renderer>> CreateGlRendererOn(std::unique_ptr<GlSurface> surface,
+                                                     const GlOptions& options);
 
 // The font used when GlOptions names none.
 std::string DefaultFontPath(bool bold);

@@ -9,9 +9,8 @@ void NullRenderer::Draw(const RenderFrame& frame) {
     }
 }
 
-std::optional<Image> NullRenderer::Capture(std::string& error) {
-    error = "the null renderer draws no pixels; a screenshot needs the GL renderer";
-    return std::nullopt;
+Result<Image> NullRenderer::Capture() {
+    return Failure{"the null renderer draws no pixels; a screenshot needs the GL renderer"};
 }
 
 }  // namespace engine

@@ -15,7 +15,7 @@ public:
     explicit NullRenderer(Frames frames = Frames::Keep) : keepsFrames_(frames == Frames::Keep) {}
 
     void Draw(const RenderFrame& frame) override;
-    std::optional<Image> Capture(std::string& error) override;
+    Result<Image> Capture() override;
     std::string name() const override { return "null"; }
     bool wantsFrames() const override { return keepsFrames_; }
 

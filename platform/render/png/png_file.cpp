@@ -12,7 +12,8 @@ namespace engine {
 
 namespace {
 // libpng reports errors by longjmp from inside its calls; this records the text first, with the
-// warnings before it, which say what was wrong when the error only says "Invalid IHDR data".
+// warnings before it, which say what was wrong when the error only says "Invalid IHDR data". The
+// text goes to the string that Decode and Encode hand libpng as its error pointer.
 void OnPngError(png_structp png, png_const_charp message) {
     auto* error = static_cast<std::string*>(png_get_error_ptr(png));
     *error = error->empty() ? std::string(message) : std::string(message) + " (" + *error + ")";
@@ -126,60 +127,54 @@ bool Encode(const Image& image, std::string& bytes, std::string& error) {
 }
 }  // namespace
 
-std::optional<Image> DecodePng(const std::string& bytes, std::string& error) {
+Result<Image> DecodePng(const std::string& bytes) {
     if (bytes.size() < 8 ||
         png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
-        error = "not a PNG file";
-        return std::nullopt;
+        return Failure{"not a PNG file"};
     }
     Image image;
     std::string reason;
     try {
         if (!Decode(bytes, image, reason)) {
-            error = reason;
-            return std::nullopt;
+            return Failure{reason};
         }
     } catch (const std::bad_alloc&) {
-        error = "not enough memory for its pixels";
-        return std::nullopt;
+        return Failure{"not enough memory for its pixels"};
     }
     return image;
 }
 
-std::optional<Image> LoadPng(const std::string& path, std::string& error) {
+Result<Image> LoadPng(const std::string& path) {
     std::string bytes;
     try {
         bytes = storage::ReadTextFile(path, kImageLimit);
     } catch (const storage::StorageError& e) {
-        error = e.what();
-        return std::nullopt;
+        return Failure{e.what()};
     }
-    std::optional<Image> image = DecodePng(bytes, error);
+    Result<Image> image = DecodePng(bytes);
     if (!image) {
-        error = path + ": " + error;
+        return Failure{path + ": " + image.error()};
     }
     return image;
 }
 
-bool SavePng(const Image& image, const std::string& path, std::string& error) {
+Result<> SavePng(const Image& image, const std::string& path) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != std::size_t(image.width) * std::size_t(image.height) * 4) {
-        error = "cannot write " + path + ": the image is empty or its pixels do not match its size";
-        return false;
+        return Failure{"cannot write " + path +
+                       ": the image is empty or its pixels do not match its size"};
     }
     std::string bytes;
     std::string reason;
     if (!Encode(image, bytes, reason)) {
-        error = "cannot encode " + path + ": " + reason;
-        return false;
+        return Failure{"cannot encode " + path + ": " + reason};
     }
     try {
         storage::WriteTextFileAtomic(path, bytes, storage::Durability::NoSync);
     } catch (const storage::StorageError& e) {
-        error = e.what();
-        return false;
+        return Failure{e.what()};
     }
-    return true;
+    return {};
 }
 
 }  // namespace engine

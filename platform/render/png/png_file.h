@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "platform/core/error.h"
 #include "platform/render/image.h"
 
 namespace engine {
@@ -11,13 +11,13 @@ namespace engine {
 // declares more is refused before any pixel memory is allocated.
 inline constexpr unsigned kMaxPngSide = 8192;
 
-// Decodes PNG bytes of any colour type as 8-bit RGBA; empty with the reason in error.
-std::optional<Image> DecodePng(const std::string& bytes, std::string& error);
+// Decodes PNG bytes of any colour type as 8-bit RGBA.
+Result<Image> DecodePng(const std::string& bytes);
 
-// Reads a PNG file (at most kImageLimit) as DecodePng does; the reason names the path.
-std::optional<Image> LoadPng(const std::string& path, std::string& error);
+// Reads a PNG file (at most kImageLimit) as DecodePng does; the failure names the path.
+Result<Image> LoadPng(const std::string& path);
 
 // Writes an RGBA PNG. The file appears complete or not at all (the storage layer's atomic replace).
-bool SavePng(const Image& image, const std::string& path, std::string& error);
+Result<> SavePng(const Image& image, const std::string& path);
 
 }  // namespace engine

@@ -47,10 +47,10 @@ public:
         }
     }
 
-    std::string Open(const WindowOptions& options) {
+    Result<> Open(const WindowOptions& options) {
         if (options.width <= 0 || options.height <= 0) {
-            return "cannot open a window of " + std::to_string(options.width) + "x" +
-                   std::to_string(options.height);
+            return Failure{"cannot open a window of " + std::to_string(options.width) + "x" +
+                           std::to_string(options.height)};
         }
         // A driver named by the caller, or by the user in SDL_VIDEODRIVER, is taken as it is.
         std::string driver = options.videoDriver;
@@ -58,18 +58,17 @@ public:
         if (!chosen) {
             driver = SessionVideoDriver();
             if (driver.empty()) {
-                return std::string(
-                           "cannot open a window: no display (neither DISPLAY nor "
-                           "WAYLAND_DISPLAY is set)") +
-                       kNoDisplayAdvice;
+                return Failure{std::string("cannot open a window: no display (neither DISPLAY nor "
+                                           "WAYLAND_DISPLAY is set)") +
+                               kNoDisplayAdvice};
             }
         }
         if (!driver.empty()) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
         }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            return "cannot open a window: no display or video driver (" +
-                   std::string(SDL_GetError()) + ")" + kNoDisplayAdvice;
+            return Failure{"cannot open a window: no display or video driver (" +
+                           std::string(SDL_GetError()) + ")" + kNoDisplayAdvice};
         }
         videoStarted_ = true;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -83,7 +82,8 @@ public:
         window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
         if (!window_) {
-            return "cannot open a window with OpenGL (" + std::string(SDL_GetError()) + ")";
+            return Failure{"cannot open a window with OpenGL (" + std::string(SDL_GetError()) +
+                           ")"};
         }
         SetIcon();
         if (options.fullscreen) {
@@ -91,7 +91,8 @@ public:
         }
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) {
-            return "cannot make an OpenGL 3.3 core context (" + std::string(SDL_GetError()) + ")";
+            return Failure{"cannot make an OpenGL 3.3 core context (" +
+                           std::string(SDL_GetError()) + ")"};
         }
         SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
         return {};
@@ -168,19 +169,17 @@ Vec2 WindowSize(std::uint32_t windowId) {
     return {float(width), float(height)};
 }
 
-WindowRenderer CreateGlRenderer(const WindowOptions& options) {
+Result<WindowRenderer> CreateGlRenderer(const WindowOptions& options) {
     auto surface = std::make_unique<SdlGlSurface>();
-    WindowRenderer result;
-    result.error = surface->Open(options);
-    if (!result.error.empty()) {
-        return result;
+    if (const Result<> opened = surface->Open(options); !opened) {
+        return Failure{opened.error()};
     }
     const std::uint32_t windowId = surface->windowId();
-    RendererResult gl = CreateGlRendererOn(std::move(surface), options.gl);
-    result.renderer = std::move(gl.renderer);
-    result.error = std::move(gl.error);
-    result.windowId = result.renderer ? windowId : 0;
-    return result;
+    Result<std::unique_ptr<Renderer>> gl = CreateGlRendererOn(std::move(surface), options.gl);
+    if (!gl) {
+        return Failure{gl.error()};
+    }
+    return WindowRenderer{*std::move(gl), windowId};
 }
 
 }  // namespace engine

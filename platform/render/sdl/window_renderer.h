@@ -27,18 +27,17 @@ struct WindowOptions {
 };
 
 struct WindowRenderer {
-    std::unique_ptr<Renderer> renderer;  // null on failure
-    std::uint32_t windowId = 0;          // SDL's id of the window, for the SDL input source
-    std::string error;                   // what failed, worded for a message before exiting
+    std::unique_ptr<Renderer> renderer;
+    std::uint32_t windowId = 0;  // SDL's id of the window, for the SDL input source
 };
 
 // Opens an SDL window with an OpenGL 3.3 core context and returns the GL renderer drawing in it.
-// On failure the renderer is null and error says what failed (no display, no such video driver, no
-// GL 3.3 context, a missing font, a shader that does not compile); the game should print it and
-// exit. The window closes with the renderer. Window events (closing, resizing, input) are read by
-// whoever polls SDL's events; the renderer follows the window's size on every frame and keeps
-// Screen's window size (in framebuffer pixels) up to date.
-WindowRenderer CreateGlRenderer(const WindowOptions& options);
+// The failure says what failed (no display, no such video driver, no GL 3.3 context, a missing
+// font, a shader that does not compile), worded for the game to print before it exits. The window
+// closes with the renderer. Window events (closing, resizing, input) are read by whoever polls
+// SDL's events; the renderer follows the window's size on every frame and keeps Screen's window
+// size (in framebuffer pixels) up to date.
+Result<WindowRenderer> CreateGlRenderer(const WindowOptions& options);
 
 // The window's fullscreen state (at the desktop's resolution, without a mode change) and its size
 // in points; an unknown id reads not fullscreen and 0 x 0, and changes nothing.

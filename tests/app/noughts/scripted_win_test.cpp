@@ -124,10 +124,11 @@ protected:
             return std::nullopt;
         }
         EXPECT_EQ(result.status, 0) << result.err;
-        std::string error;
-        auto image = engine::LoadPng(shot.string(), error);
-        EXPECT_TRUE(image) << error;
-        return image;
+        engine::Result<engine::Image> image = engine::LoadPng(shot.string());
+        EXPECT_TRUE(image) << image.error();
+        if (!image)
+            return std::nullopt;
+        return *std::move(image);
     }
 
     fs::path scratch_;

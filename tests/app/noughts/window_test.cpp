@@ -69,10 +69,11 @@ protected:
         return display_ != nullptr;
     }
     std::optional<engine::Image> Screenshot(const fs::path& path) {
-        std::string error;
-        auto image = engine::LoadPng(path.string(), error);
-        EXPECT_TRUE(image) << error;
-        return image;
+        engine::Result<engine::Image> image = engine::LoadPng(path.string());
+        EXPECT_TRUE(image) << image.error();
+        if (!image)
+            return std::nullopt;
+        return *std::move(image);
     }
 
     fs::path scratch_;

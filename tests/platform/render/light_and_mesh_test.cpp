@@ -15,12 +15,10 @@ namespace engine {
 namespace {
 
 TEST(MeshData, ReadsVerticesColoursAndTriangles) {
-    std::string error;
     const auto mesh = ParseMeshData(R"({"positions": [0, 0, 0, 1, 0, 0, 0, 1, 0],
         "normals": [0, 0, -2, 0, 0, -1, 0, 0, -1], "colors": [1, 0, 0, 0, 1, 0, 0, 0, 2],
-        "indices": [0, 2, 1]})",
-                                    error);
-    ASSERT_TRUE(mesh) << error;
+        "indices": [0, 2, 1]})");
+    ASSERT_TRUE(mesh) << mesh.error();
     ASSERT_EQ(mesh->positions.size(), 3u);
     EXPECT_EQ(mesh->positions[1], Vec3(1, 0, 0));
     EXPECT_EQ(mesh->normals[0], Vec3(0, 0, -1)) << "normals are made unit length";
@@ -29,9 +27,8 @@ TEST(MeshData, ReadsVerticesColoursAndTriangles) {
 
     const auto plain = ParseMeshData(
         R"({"positions": [0,0,0, 1,0,0, 0,1,0], "normals": [0,0,1, 0,0,1, 0,0,1],
-            "indices": [0,1,2]})",
-        error);
-    ASSERT_TRUE(plain) << error;
+            "indices": [0,1,2]})");
+    ASSERT_TRUE(plain) << plain.error();
     EXPECT_EQ(plain->colors[1], Color(1, 1, 1)) << "no colours: white";
 }
 
@@ -69,13 +66,14 @@ TEST(MeshData, ABrokenFileSaysWhatIsWrong) {
          "\"positions\" item 2 is not a finite number"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(ParseMeshData(c.text, error)) << c.text;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
+        const Result<MeshData> mesh = ParseMeshData(c.text);
+        EXPECT_FALSE(mesh) << c.text;
+        EXPECT_NE(mesh.error().find(c.expected), std::string::npos)
+            << c.text << " gave: " << mesh.error();
     }
-    std::string error;
-    EXPECT_FALSE(ReadMeshFile("/no/such/mesh.json", error));
-    EXPECT_NE(error.find("/no/such/mesh.json"), std::string::npos) << error;
+    const Result<MeshData> missing = ReadMeshFile("/no/such/mesh.json");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error().find("/no/such/mesh.json"), std::string::npos) << missing.error();
 }
 
 TEST(MeshData, NamesStayInsideTheirFolder) {

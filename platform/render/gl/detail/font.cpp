@@ -213,22 +213,19 @@ struct Font::Impl {
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Font::~Font() = default;
 
-std::unique_ptr<Font> Font::Open(const std::string& path, std::string& error) {
+Result<std::unique_ptr<Font>> Font::Open(const std::string& path) {
     auto impl = std::make_unique<Impl>();
     if (FT_Init_FreeType(&impl->library) != 0) {
-        error = "cannot start FreeType to read the font " + path;
-        return nullptr;
+        return Failure{"cannot start FreeType to read the font " + path};
     }
     FileRead read = ReadWholeFile(path, kFontLimit);
     if (!read.ok()) {
-        error = "cannot load the font: " + read.problem;
-        return nullptr;
+        return Failure{"cannot load the font: " + read.problem};
     }
     impl->bytes = std::move(read.text);
     if (FT_New_Memory_Face(impl->library, reinterpret_cast<const FT_Byte*>(impl->bytes.data()),
                            static_cast<FT_Long>(impl->bytes.size()), 0, &impl->face) != 0) {
-        error = "cannot load the font " + path + " (missing or not a font file)";
-        return nullptr;
+        return Failure{"cannot load the font " + path + " (missing or not a font file)"};
     }
     glGenTextures(1, &impl->texture);
     glBindTexture(GL_TEXTURE_2D, impl->texture);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/render/render_frame.h"
 
 namespace engine::gl {
@@ -18,7 +19,7 @@ struct GlyphQuad {
 // atlas texture (coverage in red). Needs a current GL context for its whole life.
 class Font {
 public:
-    static std::unique_ptr<Font> Open(const std::string& path, std::string& error);
+    static Result<std::unique_ptr<Font>> Open(const std::string& path);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

@@ -108,15 +108,14 @@ const GpuMesh& MeshCache::Get(const MeshItem& item) {
     auto found = files_.find(item.mesh);
     if (found == files_.end()) {
         GpuMesh mesh;
-        std::string error;
-        if (!IsSafeResourceName(item.mesh)) {
-            error = "not a valid mesh name";
-        } else if (std::optional<MeshData> data =
-                       ReadMeshFile(folder_ + "/" + item.mesh + ".json", error)) {
+        const Result<MeshData> data = IsSafeResourceName(item.mesh)
+                                          ? ReadMeshFile(folder_ + "/" + item.mesh + ".json")
+                                          : Failure{"not a valid mesh name"};
+        if (data) {
             mesh = Upload(FromData(*data));
         }
         if (mesh.vao == 0) {
-            Log::Warning("mesh '" + item.mesh + "' cannot be loaded (" + error +
+            Log::Warning("mesh '" + item.mesh + "' cannot be loaded (" + data.error() +
                          "); drawing the placeholder " + ShapeName(item.shape));
         }
         found = files_.emplace(item.mesh, mesh).first;

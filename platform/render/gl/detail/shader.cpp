@@ -21,46 +21,46 @@ std::string InfoLog(GLuint object, bool program) {
     return log.empty() ? "(no log)" : log;
 }
 
-GLuint CompileStage(GLenum stage, const char* source, const std::string& name, std::string& error) {
+Result<GLuint> CompileStage(GLenum stage, const char* source, const std::string& name) {
     const GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        error = "the " + name + " shader failed to compile (" +
-                (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                " stage): " + InfoLog(shader, false);
+        std::string error = "the " + name + " shader failed to compile (" +
+                            (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                            " stage): " + InfoLog(shader, false);
         glDeleteShader(shader);
-        return 0;
+        return Failure{std::move(error)};
     }
     return shader;
 }
 }  // namespace
 
-unsigned int CompileProgram(const std::string& name, const char* vertexSource,
-                            const char* fragmentSource, std::string& error) {
-    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, name, error);
-    if (vertex == 0) {
-        return 0;
+Result<unsigned int> CompileProgram(const std::string& name, const char* vertexSource,
+                                    const char* fragmentSource) {
+    const Result<GLuint> vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, name);
+    if (!vertex) {
+        return Failure{vertex.error()};
     }
-    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, name, error);
-    if (fragment == 0) {
-        glDeleteShader(vertex);
-        return 0;
+    const Result<GLuint> fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, name);
+    if (!fragment) {
+        glDeleteShader(*vertex);
+        return Failure{fragment.error()};
     }
     const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
+    glAttachShader(program, *vertex);
+    glAttachShader(program, *fragment);
     glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    glDeleteShader(*vertex);
+    glDeleteShader(*fragment);
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        error = "the " + name + " shader failed to link: " + InfoLog(program, true);
+        std::string error = "the " + name + " shader failed to link: " + InfoLog(program, true);
         glDeleteProgram(program);
-        return 0;
+        return Failure{std::move(error)};
     }
     return program;
 }

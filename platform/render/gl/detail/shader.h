@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "platform/core/error.h"
+
 namespace engine::gl {
 
-// Compiles and links a program from GLSL sources; 0 with a message naming the program, the stage
-// and the compiler's log in error. Needs a current GL context.
-unsigned int CompileProgram(const std::string& name, const char* vertexSource,
-                            const char* fragmentSource, std::string& error);
+// Compiles and links a program from GLSL sources; the failure names the program, the stage and
+// gives the compiler's log. Needs a current GL context.
+Result<unsigned int> CompileProgram(const std::string& name, const char* vertexSource,
+                                    const char* fragmentSource);
 
 }  // namespace engine::gl

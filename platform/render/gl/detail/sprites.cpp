@@ -55,13 +55,12 @@ const SpriteCache::Sprite& SpriteCache::Get(const std::string& name) {
     if (!IsSafeResourceName(name)) {
         Log::Warning("sprite '" + name + "' is not a valid sprite name; drawing a placeholder");
     } else {
-        std::string error;
         const std::string path = folder_ + "/" + name + ".png";
-        if (std::optional<Image> image = LoadPng(path, error)) {
+        if (const Result<Image> image = LoadPng(path)) {
             sprite = {MakeTexture(image->width, image->height, image->rgba.data(), GL_LINEAR),
                       image->width, image->height};
         } else {
-            Log::Warning("sprite '" + name + "' cannot be loaded (" + error +
+            Log::Warning("sprite '" + name + "' cannot be loaded (" + image.error() +
                          "); drawing a placeholder");
         }
     }

@@ -71,19 +71,20 @@ protected:
     // A renderer; empty after a skip when this machine cannot make a window or GL context of the
     // kind asked for, and after a failure when the renderer's own setup fails.
     std::unique_ptr<Renderer> Open() {
-        WindowRenderer result = CreateGlRenderer(options_);
-        if (!result.renderer) {
-            const bool noGl = result.error.find("cannot open a window") != std::string::npos ||
-                              result.error.find("cannot make an OpenGL") != std::string::npos;
+        Result<WindowRenderer> result = CreateGlRenderer(options_);
+        if (!result) {
+            const std::string& error = result.error();
+            const bool noGl = error.find("cannot open a window") != std::string::npos ||
+                              error.find("cannot make an OpenGL") != std::string::npos;
             if (noGl) {
-                skipped_ = "no GL here: " + result.error;
+                skipped_ = "no GL here: " + error;
             } else {
-                ADD_FAILURE() << result.error;
+                ADD_FAILURE() << error;
             }
-        } else {
-            EXPECT_NE(result.windowId, 0u) << "the input source needs the window's id";
+            return nullptr;
         }
-        return std::move(result.renderer);
+        EXPECT_NE(result->windowId, 0u) << "the input source needs the window's id";
+        return std::move(result->renderer);
     }
 
     std::string skipped_;
@@ -116,10 +117,10 @@ TEST_P(GlRendererTest, SetupFailuresNameWhatFailed) {
     for (const Case& c : cases) {
         WindowOptions options = options_;
         c.change(options);
-        WindowRenderer result = CreateGlRenderer(options);
-        EXPECT_EQ(result.renderer, nullptr) << c.what;
-        EXPECT_NE(result.error.find(c.expected), std::string::npos)
-            << c.what << ": " << result.error;
+        const Result<WindowRenderer> result = CreateGlRenderer(options);
+        EXPECT_FALSE(result) << c.what;
+        EXPECT_NE(result.error().find(c.expected), std::string::npos)
+            << c.what << ": " << result.error();
     }
 }
 
@@ -131,8 +132,9 @@ TEST_P(GlRendererTest, ShaderCompileFailureNamesProgramStageAndLog) {
     ASSERT_NE(renderer, nullptr);
     const char* good = "#version 330 core\nout vec4 c; void main() { c = vec4(1.0); }\n";
     const char* bad = "#version 330 core\nvoid main() { gl_Position = undefinedThing; }\n";
-    std::string error;
-    EXPECT_EQ(gl::CompileProgram("board", bad, good, error), 0u);
+    const Result<unsigned int> compiled = gl::CompileProgram("board", bad, good);
+    EXPECT_FALSE(compiled);
+    const std::string& error = compiled.error();
     EXPECT_NE(error.find("board"), std::string::npos) << error;
     EXPECT_NE(error.find("vertex"), std::string::npos) << error;
     EXPECT_NE(error.find("undefinedThing"), std::string::npos) << error;
@@ -223,9 +225,8 @@ TEST_P(GlRendererTest, DrawsTheSceneWhereTheCameraPutsIt) {
     });
 
     world.RunFrames(2);
-    std::string error;
-    const std::optional<Image> image = system.renderer().Capture(error);
-    ASSERT_TRUE(image) << error;
+    const Result<Image> image = system.renderer().Capture();
+    ASSERT_TRUE(image) << image.error();
     ASSERT_EQ(image->width, 360);
     ASSERT_EQ(image->height, 400);
     EXPECT_EQ(Screen::windowSize(), Vec2(360, 400)) << "pointer mapping follows the window";
@@ -286,9 +287,10 @@ TEST_P(GlRendererTest, DrawsTheSceneWhereTheCameraPutsIt) {
         << "warned once, drawn every frame";
 
     const std::string path = ::testing::TempDir() + "render_scene.png";
-    ASSERT_TRUE(system.renderer().SaveScreenshot(path, error)) << error;
-    const std::optional<Image> saved = LoadPng(path, error);
-    ASSERT_TRUE(saved) << error;
+    const Result<> written = system.renderer().SaveScreenshot(path);
+    ASSERT_TRUE(written) << written.error();
+    const Result<Image> saved = LoadPng(path);
+    ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved->rgba, image->rgba);
 }
 
@@ -302,8 +304,8 @@ TEST_P(GlRendererTest, SpritesKeepTheirOrientationAndProportions) {
     art.rgba.insert(art.rgba.end(), std::begin(bottom), std::end(bottom));
     const std::string folder = ::testing::TempDir() + "sprites_" + Name(GetParam());
     std::filesystem::create_directories(folder + "/ui");
-    std::string error;
-    ASSERT_TRUE(SavePng(art, folder + "/ui/flag.png", error)) << error;
+    const Result<> written = SavePng(art, folder + "/ui/flag.png");
+    ASSERT_TRUE(written) << written.error();
     options_.gl.spriteFolder = folder;
     std::unique_ptr<Renderer> renderer = Open();
     if (!skipped_.empty()) {
@@ -317,8 +319,8 @@ TEST_P(GlRendererTest, SpritesKeepTheirOrientationAndProportions) {
     flag.preserveAspect = true;  // 800 x 400, centred: 960 to 1360
     frame.overlay.push_back(flag);
     renderer->Draw(frame);
-    const std::optional<Image> image = renderer->Capture(error);
-    ASSERT_TRUE(image) << error;
+    const Result<Image> image = renderer->Capture();
+    ASSERT_TRUE(image) << image.error();
     const Letterbox letterbox(Vec2(float(image->width), float(image->height)));
     auto at = [&](float x, float y) {
         const Vec2 w = letterbox.ScreenToWindow({x, y});
@@ -401,9 +403,8 @@ TEST_P(GlRendererTest, MeshFilesShadowsAndSmoothEdges) {
     shadow.groundHeight = -1;
     shadow.fadeHeight = 0;  // no fading
     world.RunFrames(2);
-    std::string error;
-    const std::optional<Image> image = system.renderer().Capture(error);
-    ASSERT_TRUE(image) << error;
+    const Result<Image> image = system.renderer().Capture();
+    ASSERT_TRUE(image) << image.error();
     const Letterbox letterbox(Vec2(float(image->width), float(image->height)));
     auto at = [&](Vec3 worldPoint) {
         const Vec2 w = letterbox.ScreenToWindow(Vec2(camera.WorldToScreenPoint(worldPoint)));
@@ -437,9 +438,9 @@ TEST_P(GlRendererTest, ScreenshotBeforeAnyFrameSaysSo) {
         GTEST_SKIP() << skipped_;
     }
     ASSERT_NE(renderer, nullptr);
-    std::string error;
-    EXPECT_FALSE(renderer->SaveScreenshot(::testing::TempDir() + "never.png", error));
-    EXPECT_NE(error.find("no frame"), std::string::npos) << error;
+    const Result<> written = renderer->SaveScreenshot(::testing::TempDir() + "never.png");
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.error().find("no frame"), std::string::npos) << written.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, GlRendererTest,

@@ -28,8 +28,8 @@ void PutBigEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
 // A real 2 x 1 PNG whose header is rewritten to declare width x height.
 std::string PngDeclaring(std::uint32_t width, std::uint32_t height) {
     const std::string path = ::testing::TempDir() + "png_file_test.png";
-    std::string error;
-    EXPECT_TRUE(SavePng(Image{2, 1, std::vector<std::uint8_t>(8, 200)}, path, error)) << error;
+    const Result<> written = SavePng(Image{2, 1, std::vector<std::uint8_t>(8, 200)}, path);
+    EXPECT_TRUE(written) << written.error();
     std::string bytes;
     {
         FILE* file = std::fopen(path.c_str(), "rb");
@@ -47,9 +47,8 @@ std::string PngDeclaring(std::uint32_t width, std::uint32_t height) {
 }
 
 TEST(Png, DecodesWhatItWrote) {
-    std::string error;
-    const std::optional<Image> image = DecodePng(PngDeclaring(2, 1), error);
-    ASSERT_TRUE(image) << error;
+    const Result<Image> image = DecodePng(PngDeclaring(2, 1));
+    ASSERT_TRUE(image) << image.error();
     EXPECT_EQ(image->width, 2);
     EXPECT_EQ(image->rgba, std::vector<std::uint8_t>(8, 200));
 }
@@ -58,13 +57,11 @@ TEST(Png, DecodesWhatItWrote) {
 TEST(Png, AHeaderDeclaringAHugeImageIsRefusedBeforeAnyAllocation) {
     for (const auto& [width, height] : {std::pair{100000u, 100000u}, std::pair{kMaxPngSide + 1, 1u},
                                         std::pair{1u, kMaxPngSide + 1}}) {
-        std::string error;
-        EXPECT_FALSE(DecodePng(PngDeclaring(width, height), error)) << width << "x" << height;
-        EXPECT_NE(error.find("exceeds user limit"), std::string::npos) << error;
+        const Result<Image> image = DecodePng(PngDeclaring(width, height));
+        EXPECT_FALSE(image) << width << "x" << height;
+        EXPECT_NE(image.error().find("exceeds user limit"), std::string::npos) << image.error();
     }
-    std::string error;
-    EXPECT_FALSE(DecodePng("GIF89a and more", error));
-    EXPECT_EQ(error, "not a PNG file");
+    EXPECT_EQ(DecodePng("GIF89a and more").error(), "not a PNG file");
 }
 
 }  // namespace
