@@ -1,5 +1,7 @@
 #include "game/match/level_check.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "platform/anim/animator.h"
@@ -25,6 +27,28 @@ namespace {
 
 using engine::Ref;
 using engine::SceneObject;
+
+// The bounds of what a level may give its bodies and shapes. A mass far outside them passes the
+// physics world's own test (positive and finite) yet breaks the flight: at 1e38 kg the
+// contacts' products overflow and the ball's position turns to NaN.
+constexpr float kLightestBody = 0.001f;  // kg
+constexpr float kHeaviestBody = 1000.0f;
+constexpr float kLargestShape = 1000.0f;  // m, across: a cell volume that large marks at once
+// The preview's steps per flight and how much of the flight it draws, in per cent. The draw is
+// one sweep a fixed step: past three flights back to the launch height (which the throw levels
+// use, their board lying below the hand) it only costs frames, and the product of the two must
+// stay an int.
+constexpr int kFewestSegments = 3;
+constexpr int kMostSegments = 30;
+constexpr int kLeastShare = 10;
+constexpr int kMostShare = 300;
+
+// A value for a message: "0.05", "1e+38".
+std::string Figure(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
 
 // Pre-order walk of a tree, inactive parts included; `visit` returns false to stop.
 bool Walk(const SceneObject& object, const std::function<bool(const SceneObject&)>& visit) {
@@ -390,9 +414,54 @@ void CheckWalker(Checker& check, const char* name, const char* foot) {
 
 template <class Preview>
 void CheckPreview(Checker& check, const char* type) {
-    if (const Preview* preview = check.Single<Preview>(type)) {
-        check.Set(preview->_lineRenderer,
-                  std::string(type) + " on '" + preview->object().name() + "'", "_lineRenderer");
+    const Preview* preview = check.Single<Preview>(type);
+    if (!preview) {
+        return;
+    }
+    const std::string owner = std::string(type) + " on '" + preview->object().name() + "'";
+    check.Set(preview->_lineRenderer, owner, "_lineRenderer");
+    const auto within = [&](std::string_view field, int value, int least, int most) {
+        if (value < least || value > most) {
+            check.Problem(owner + ": '" + std::string(field) + "' is " + std::to_string(value) +
+                          ", outside " + std::to_string(least) + " to " + std::to_string(most));
+        }
+    };
+    within("_lineSegmentCount", preview->_lineSegmentCount, kFewestSegments, kMostSegments);
+    within("_showPrecentage", preview->_showPrecentage, kLeastShare, kMostShare);
+}
+
+// Every body's mass and every collider's size in the world, as the level places them.
+void CheckPhysicalSizes(Checker& check) {
+    for (const engine::Rigidbody* body :
+         check.root().GetComponentsInChildren<engine::Rigidbody>(true)) {
+        const float mass = body->mass();
+        if (!(mass >= kLightestBody && mass <= kHeaviestBody)) {
+            check.Problem("object '" + body->object().name() + "': Rigidbody mass " + Figure(mass) +
+                          " kg is outside " + Figure(kLightestBody) + " to " +
+                          Figure(kHeaviestBody) + " kg");
+        }
+    }
+    for (const engine::Collider* collider :
+         check.root().GetComponentsInChildren<engine::Collider>(true)) {
+        const engine::physics::ShapeDesc shape =
+            collider->WorldShape(collider->transform().lossyScale());
+        float across = 0.0f;
+        switch (shape.type) {
+            case engine::physics::ShapeType::Box:
+                across = 2.0f *
+                         std::max({shape.halfExtents.x, shape.halfExtents.y, shape.halfExtents.z});
+                break;
+            case engine::physics::ShapeType::Sphere:
+                across = 2.0f * shape.radius;
+                break;
+            case engine::physics::ShapeType::Capsule:
+                across = std::max(shape.height, 2.0f * shape.radius);
+                break;
+        }
+        if (!(across <= kLargestShape)) {
+            check.Problem("object '" + collider->object().name() + "': its collider spans " +
+                          Figure(across) + " m, more than " + Figure(kLargestShape) + " m");
+        }
     }
 }
 
@@ -482,8 +551,12 @@ void CheckThrowVariant(Checker& check) {
     check.Named("PosBall");
     check.Named("PosBallEnemy");
     if (const SpawnerG3* spawner = check.Single<SpawnerG3>("SpawnerG3")) {
-        CheckBall(check, *spawner, "SpawnerG3 on '" + spawner->object().name() + "'",
-                  "DragThrowBall", {});
+        const std::string owner = "SpawnerG3 on '" + spawner->object().name() + "'";
+        if (!check.Active(spawner->object())) {
+            check.Problem(owner + " is inactive: no ball would come, and no balloon's hit " +
+                          "would have a sign");
+        }
+        CheckBall(check, *spawner, owner, "DragThrowBall", {});
     }
     if (const auto* display =
             check.Single<ConvertCharacterThrowBall>("ConvertCharacterThrowBall")) {
@@ -496,6 +569,17 @@ void CheckThrowVariant(Checker& check) {
 }
 
 }  // namespace
+
+// A cell takes its sign from the spawner of its own kind (umbrellas from the kick spawner,
+// balloons from the throw spawner). A cell of the other kind has none in this level: a ball in it
+// would count as a hit without a sign.
+template <class Cell>
+void RefuseUnsignedCells(Checker& check, const char* type, const char* variant) {
+    for (const Cell* cell : check.root().GetComponentsInChildren<Cell>(true)) {
+        check.Problem(std::string(type) + " on '" + cell->object().name() + "' in a " + variant +
+                      " level: no spawner of this level gives its hits a sign");
+    }
+}
 
 std::vector<std::string> CheckLevel(const SceneObject& root) {
     Checker check(root);
@@ -513,9 +597,12 @@ std::vector<std::string> CheckLevel(const SceneObject& root) {
     }
     if (throwing) {
         CheckThrowVariant(check);
+        RefuseUnsignedCells<Umbrella>(check, "Umbrella", "throw");
     } else {
         CheckKickVariant(check, football);
+        RefuseUnsignedCells<Balloon>(check, "Balloon", "kick");
     }
+    CheckPhysicalSizes(check);
     CheckPanels(check);
     return check.problems;
 }

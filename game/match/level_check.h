@@ -19,7 +19,9 @@ namespace match {
 // objects the match looks up by name with their components, the referee's board (9 cells with
 // their marks, 8 line highlights, emoji), the result panels, the spawner and its ball template,
 // the characters with their spots, feet and animator controllers, the removal and goal volumes,
-// the turn display and the trajectory preview. Empty when the level is complete.
+// the turn display and the trajectory preview (its segments and share within range); every
+// body's mass and every collider's size within sane bounds; no cell of a kind that no spawner of
+// the level gives a sign. Empty when the level is complete.
 std::vector<std::string> CheckLevel(const engine::SceneObject& root);
 
 // A copy of `level` below `parent` (keeping the template's local placement), made below an

@@ -60,7 +60,8 @@ TEST(LevelTemplates, EveryLevelOfTheCatalogueBuildsAndPlaysWithoutComplaint) {
     EXPECT_EQ(perVariant.count("none"), 0u);
 }
 
-// Pieces taken out of shipped levels, each with what the build must report.
+// Pieces taken out of shipped levels, or values put out of range, each with what the build must
+// report.
 struct Removal {
     const char* level;
     const char* what;
@@ -149,6 +150,31 @@ const Removal kRemovals[] = {
      "no clip raises the event 'ThrowBall'"},
     {"Throw1", "the root without its level marker", [](Json& o) { o[0].erase("components"); },
      "the root 'Throw1(Clone)' has no Level"},
+    // A ball this heavy passed the physics world's test, and its flight came to NaN.
+    {"Football1", "a ball of 1e38 kg",
+     [](Json& o) { (*Fields(o, "Ball", "Rigidbody"))["mass"] = 1e38; },
+     "object 'Ball': Rigidbody mass 1e+38 kg is outside 0.001 to 1000 kg"},
+    {"Throw1", "a ball of next to no mass",
+     [](Json& o) { (*Fields(o, "Ball", "Rigidbody"))["mass"] = 1e-9; },
+     "object 'Ball': Rigidbody mass 1e-09 kg is outside 0.001 to 1000 kg"},
+    {"Football1", "a cell volume as wide as the world",
+     [](Json& o) {
+         (*Fields(o, "Cell4", "BoxCollider"))["size"] = {1e30, 1, 1};
+     },
+     "object 'Cell4': its collider spans 1e+30 m, more than 1000 m"},
+    {"Soccer1", "a preview of no segments",
+     [](Json& o) { (*Fields(o, "Trajectory", "DrawTrajectory"))["_lineSegmentCount"] = 0; },
+     "DrawTrajectory on 'Trajectory': '_lineSegmentCount' is 0, outside 3 to 30"},
+    {"Throw1", "a preview drawn a million per cent of the flight",
+     [](Json& o) { (*Fields(o, "Trajectory", "DrawTrajectoryG3"))["_showPrecentage"] = 1000000; },
+     "DrawTrajectoryG3 on 'Trajectory': '_showPrecentage' is 1000000, outside 10 to 300"},
+    {"Throw1", "the spawner inactive", [](Json& o) { (*Object(o, "Spawner"))["active"] = false; },
+     "SpawnerG3 on 'Spawner' is inactive"},
+    {"Football1", "a balloon among the umbrellas",
+     [](Json& o) {
+         (*Object(o, "Cell4"))["components"].push_back({{"type", "Balloon"}});
+     },
+     "Balloon on 'Cell4' in a kick level: no spawner of this level gives its hits a sign"},
 };
 
 TEST(LevelTemplates, ALevelThatLacksAPieceDoesNotBuildAndNamesIt) {
