@@ -17,6 +17,19 @@ namespace {
 constexpr float kSweepFromExtent = 0.1f;
 constexpr btScalar kStopInside = 0.003f;
 
+// A sphere about the shape's centre that holds it.
+float BoundingRadius(const ShapeDesc& shape) {
+    switch (shape.type) {
+        case ShapeType::Box:
+            return glm::length(shape.halfExtents);
+        case ShapeType::Sphere:
+            return shape.radius;
+        case ShapeType::Capsule:
+            return std::max(shape.radius, 0.5f * shape.height);
+    }
+    return 0.0f;
+}
+
 }  // namespace
 
 // Collects what one collider of a moving body meets along its sweep: trigger pairs, and for a
@@ -151,6 +164,22 @@ bool Sweeper::Wanted(BodyHandle body, ColliderHandle handle, bool sweptTrigger, 
     return blocking && other.hasContactResponse();
 }
 
+bool Sweeper::MayMeet(Vec3 from, Vec3 to, float bound, const btCollisionObject& other) const {
+    // The exact sphere sweep against each of the other's shapes, whose sizes hold their margins.
+    const auto meets = [&](ColliderHandle h, const btTransform& pose) {
+        return SweepSphere(from, to, bound, books_.colliders[h].desc.shape, FromBt(pose))
+            .has_value();
+    };
+    if (other.getUserIndex() != 0) {
+        return meets(static_cast<ColliderHandle>(other.getUserIndex()), other.getWorldTransform());
+    }
+    const Body& body = books_.bodies[static_cast<BodyHandle>(other.getUserIndex2())];
+    return std::any_of(body.solids.begin(), body.solids.end(), [&](ColliderHandle h) {
+        return meets(h, other.getWorldTransform() *
+                            body.compound->getChildTransform(books_.colliders[h].child));
+    });
+}
+
 void Sweeper::FindCandidates(const btVector3& low, const btVector3& high) {
     candidates_.objects.clear();
     world_.getBroadphase()->aabbTest(low, high, candidates_);
@@ -181,8 +210,13 @@ void Sweeper::SweepCollider(BodyHandle body, ColliderHandle handle, const btTran
         FindCandidates(from.getOrigin() + low, from.getOrigin() + high);
         SweepCollector collector(books_, body, handle, c.desc.trigger, blocking, motion);
         const btScalar allowed = world_.getDispatchInfo().m_allowedCcdPenetration;
+        // However it turns on the way, the shape stays within this sphere about its centre.
+        const float bound = BoundingRadius(c.desc.shape);
+        const Vec3 p0 = FromBt(from.getOrigin());
+        const Vec3 p1 = FromBt(to.getOrigin());
         for (const btCollisionObject* object : candidates_.objects) {
-            if (!Wanted(body, handle, c.desc.trigger, blocking, *object)) {
+            if (!Wanted(body, handle, c.desc.trigger, blocking, *object) ||
+                !MayMeet(p0, p1, bound, *object)) {
                 continue;
             }
             auto* other = const_cast<btCollisionObject*>(object);

@@ -45,6 +45,10 @@ private:
     bool Wanted(BodyHandle body, ColliderHandle handle, bool sweptTrigger, bool blocking,
                 const btCollisionObject& other) const;
     bool Known(ColliderHandle a, const btCollisionObject& other) const;
+    // Whether a sphere of radius `bound` whose centre moves from `from` to `to` touches any of
+    // `other`'s shapes: when it does not, nothing that the sphere holds all the way can either,
+    // and the general cast would find nothing.
+    bool MayMeet(Vec3 from, Vec3 to, float bound, const btCollisionObject& other) const;
 
     Books& books_;
     btCollisionWorld& world_;
