@@ -292,40 +292,70 @@ bool AnimatorPlayback::UpdateTransitions() {
     return false;
 }
 
-bool AnimatorPlayback::SampleTrack(const Track& track, int channel, LocalPose& out) const {
+const AnimationClip* AnimatorPlayback::ClipAt(const Track& track, float& time) const {
     int clipIndex = controller_->states[static_cast<size_t>(track.state)].clip;
     if (clipIndex < 0) {
-        return false;
+        return nullptr;
     }
     const AnimationClip& clip = controller_->clips[static_cast<size_t>(clipIndex)];
-    int curve = clip.channelCurve[static_cast<size_t>(channel)];
+    const double length = static_cast<double>(clip.length);
+    time = static_cast<float>(clip.loop ? std::fmod(track.time, length)
+                                        : std::min(track.time, length));
+    return &clip;
+}
+
+bool AnimatorPlayback::SampleClip(const AnimationClip* clip, float time, int channel,
+                                  LocalPose& out) {
+    if (clip == nullptr) {
+        return false;
+    }
+    int curve = clip->channelCurve[static_cast<size_t>(channel)];
     if (curve < 0) {
         return false;
     }
-    double time = track.time;
-    time = clip.loop ? std::fmod(time, static_cast<double>(clip.length))
-                     : std::min(time, static_cast<double>(clip.length));
-    Evaluate(clip.curves[static_cast<size_t>(curve)], static_cast<float>(time), out);
+    Evaluate(clip->curves[static_cast<size_t>(curve)], time, out);
     return true;
 }
 
 void AnimatorPlayback::Sample(std::span<LocalPose> pose, std::span<uint8_t> written) const {
+    // The clips' times once for all their channels.
+    float currentTime = 0.0f;
+    const AnimationClip* current = ClipAt(current_, currentTime);
+    if (!fading_) {
+        // Only the channels the clip keys are written; the rest keep what they hold.
+        std::fill(written.begin(), written.end(), uint8_t{0});
+        if (current == nullptr) {
+            return;
+        }
+        for (size_t i = 0; i < current->curves.size(); ++i) {
+            const AnimationCurve& curve = current->curves[i];
+            const int channel =
+                curve.binding * kAnimatedPropertyCount + static_cast<int>(curve.property);
+            if (current->channelCurve[static_cast<size_t>(channel)] != static_cast<int>(i)) {
+                continue;  // another curve keys the channel
+            }
+            Evaluate(curve, currentTime, pose[static_cast<size_t>(curve.binding)]);
+            written[static_cast<size_t>(channel)] = 1;
+        }
+        return;
+    }
+    float nextTime = 0.0f;
+    const AnimationClip* next = ClipAt(next_, nextTime);
+    if (fadeFromSnapshot_) {
+        current = nullptr;
+    }
     int channels = controller_->channelCount();
-    float weight = fading_ && fadeDuration_ > 0.0
+    float weight = fadeDuration_ > 0.0
                        ? static_cast<float>(std::min(fadeElapsed_ / fadeDuration_, 1.0))
                        : 1.0f;
     for (int channel = 0; channel < channels; ++channel) {
         auto binding = static_cast<size_t>(channel / kAnimatedPropertyCount);
         auto property = static_cast<AnimatedProperty>(channel % kAnimatedPropertyCount);
-        if (!fading_) {
-            written[static_cast<size_t>(channel)] = SampleTrack(current_, channel, pose[binding]);
-            continue;
-        }
         // A channel that only one side keys blends against the pose held when the fade began.
         LocalPose from = snapshot_[binding];
         LocalPose to = snapshot_[binding];
-        bool keyedFrom = !fadeFromSnapshot_ && SampleTrack(current_, channel, from);
-        bool keyedTo = SampleTrack(next_, channel, to);
+        bool keyedFrom = SampleClip(current, currentTime, channel, from);
+        bool keyedTo = SampleClip(next, nextTime, channel, to);
         written[static_cast<size_t>(channel)] = keyedFrom || keyedTo;
         if (keyedFrom || keyedTo) {
             Blend(from, to, property, weight, pose[binding]);

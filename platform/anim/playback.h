@@ -78,8 +78,10 @@ private:
     bool ConditionsHold(const AnimatorTransition& transition) const;
     bool Eligible(const AnimatorTransition& transition) const;
     bool Begin(const AnimatorTransition& transition);
-    // Returns whether the track's clip keys the channel; if so writes its value into `out`.
-    bool SampleTrack(const Track& track, int channel, LocalPose& out) const;
+    // The clip the track plays (nullptr for an empty state) and the time into it to sample.
+    const AnimationClip* ClipAt(const Track& track, float& time) const;
+    // Returns whether the clip keys the channel; if so writes its value at `time` into `out`.
+    static bool SampleClip(const AnimationClip* clip, float time, int channel, LocalPose& out);
 
     std::shared_ptr<const AnimatorController> controller_;
     std::vector<double> values_;
