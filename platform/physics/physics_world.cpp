@@ -80,6 +80,9 @@ struct PhysicsWorld::ColliderEntry {
     Pose pose;
     std::uint64_t version = 0;   // of its transform, when last synced
     std::uint32_t revision = 0;  // of its settings, when last synced
+    // Its object and the ancestors up to the one that holds its body (or up to the root), as
+    // found by the last search for its body: while they stand so, the body is the same one.
+    std::vector<const Transform*> chain;
 };
 
 struct PhysicsWorld::Touch {
@@ -332,12 +335,11 @@ void PhysicsWorld::SyncCollider(int slot, bool attachmentsChanged) {
         entry.revision == collider.revision_ && !attachmentsChanged) {
         return;
     }
-    // A collider on its body's own object keeps that body until a body comes or goes; only one
-    // further down needs the search up its parents (its object may have been moved elsewhere).
-    Rigidbody* body = entry.handle != kNoHandle && !attachmentsChanged && entry.body != nullptr &&
-                              &entry.body->object() == entry.object
+    // A collider keeps its body until a body comes or goes or its object's line of ancestors
+    // changes (it or one of them was moved elsewhere in the hierarchy).
+    Rigidbody* body = entry.handle != kNoHandle && !attachmentsChanged && SameChain(entry)
                           ? entry.body
-                          : collider.attachedRigidbody();
+                          : FindBody(entry);
     if (entry.handle != kNoHandle && body != entry.body) {
         DestroyBackendCollider(entry);  // it joins its new body (or none) below
     }
@@ -379,6 +381,31 @@ void PhysicsWorld::SyncCollider(int slot, bool attachmentsChanged) {
         slotByHandle_.resize(index + 1, -1);
     }
     slotByHandle_[index] = slot;
+}
+
+bool PhysicsWorld::SameChain(const ColliderEntry& entry) {
+    const Transform* t = entry.transform;
+    for (const Transform* link : entry.chain) {
+        if (t != link) {
+            return false;
+        }
+        t = t->parent();
+    }
+    // A search that found no body went up to the root.
+    return entry.body != nullptr || t == nullptr;
+}
+
+Rigidbody* PhysicsWorld::FindBody(ColliderEntry& entry) {
+    // As Collider::attachedRigidbody() finds it: the collider is active here, and so is every
+    // ancestor.
+    entry.chain.clear();
+    for (const Transform* t = entry.transform; t != nullptr; t = t->parent()) {
+        entry.chain.push_back(t);
+        if (Rigidbody* body = t->object().GetComponent<Rigidbody>()) {
+            return body;
+        }
+    }
+    return nullptr;
 }
 
 void PhysicsWorld::ApplyPendingMotion(float dt) {

@@ -88,6 +88,10 @@ private:
     void Sync();
     void SyncCollider(int slot, bool attachmentsChanged);
     void SyncBody(int slot);
+    // The body of an active collider: the nearest Rigidbody on its object or an ancestor.
+    static Rigidbody* FindBody(ColliderEntry& entry);
+    // Whether the collider's object and ancestors still stand as when FindBody last looked.
+    static bool SameChain(const ColliderEntry& entry);
     void ApplyPendingMotion(float dt);
     void WriteBack();
     void CollectEvents();
