@@ -70,6 +70,48 @@ TEST_F(ContactsTest, ChildColliderReportsToItsOwnObjectAndToTheBodyObject) {
     EXPECT_EQ(foot.GetComponent<BoxCollider>()->attachedRigidbody(), man.GetComponent<Rigidbody>());
 }
 
+// A child collider moved elsewhere in the hierarchy belongs to the nearest body above its new place
+// from then on, or to none; only that body's object hears of its contacts.
+struct MoveCase {
+    const char* name;
+    bool newParentHasBody;
+    Lines heard;
+};
+
+class MovedColliderTest : public ::testing::TestWithParam<MoveCase>, protected PhysicsFixture {};
+
+TEST_P(MovedColliderTest, BelongsToTheBodyAboveItsNewPlace) {
+    SceneObject& man = world.CreateObject("Man");
+    man.AddComponent<Rigidbody>().SetIsKinematic(true);
+    SceneObject& other = world.CreateObject("Other");
+    other.transform().SetPosition({5, 0, 0});
+    if (GetParam().newParentHasBody) {
+        other.AddComponent<Rigidbody>().SetIsKinematic(true);
+    }
+    SceneObject& foot = Box("Foot", {0.5f, 0, 0}, {0.2f, 0.2f, 0.2f}, true, &man.transform());
+    SceneObject& ball = Ball("Ball", {0, 3, 0});
+    ball.GetComponent<Rigidbody>()->SetUseGravity(false);
+    Record(man);
+    Record(other);
+    Record(foot);
+    RunSteps(2);
+    foot.transform().SetParent(&other.transform(), false);
+    RunSteps(2);
+    EXPECT_TRUE(contacts.Take().empty());
+
+    // Its new parent carries it onto the ball.
+    other.transform().SetPosition({-0.5f, 3, 0});
+    RunSteps(1);
+    EXPECT_EQ(contacts.Take(), GetParam().heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MovedColliderTest,
+    ::testing::Values(
+        MoveCase{"UnderAnotherBody", true, {"Foot TriggerEnter Ball", "Other TriggerEnter Ball"}},
+        MoveCase{"UnderNoBody", false, {"Foot TriggerEnter Ball"}}),
+    [](const ::testing::TestParamInfo<MoveCase>& param) { return std::string(param.param.name); });
+
 // Which pairs make trigger contacts: at least one trigger and at least one body; kinematic bodies
 // count. Each case moves A onto B, which sits still.
 struct PairCase {
