@@ -109,12 +109,13 @@ std::shared_ptr<engine::bridge::Device> GameDevice(bool window) {
 std::unique_ptr<engine::audio::AudioBackend> GameAudio(bool soundCard) {
     if (!soundCard)
         return nullptr;
-    std::string warning;
-    std::unique_ptr<engine::audio::AudioBackend> backend =
-        engine::audio::OpenSdlMixerBackend(warning);
-    if (!backend)
-        engine::Log::Warning(warning + "; the game goes on silent");
-    return backend;
+    engine::Result<std::unique_ptr<engine::audio::AudioBackend>> backend =
+        engine::audio::OpenSdlMixerBackend();
+    if (!backend) {
+        engine::Log::Warning(backend.error() + "; the game goes on silent");
+        return nullptr;
+    }
+    return *std::move(backend);
 }
 
 }  // namespace noughts

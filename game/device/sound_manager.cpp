@@ -31,12 +31,12 @@ void SoundManager::Awake() {
     _sfxPlayer = engine::Ref<engine::AudioSource>(sources[0]);
     _musicPlayer = engine::Ref<engine::AudioSource>(sources[1]);
     for (const std::string& path : clips) {
-        std::string error;
-        engine::AudioClipRef clip = engine::AudioClip::Load(path, error);
-        if (!clip) {
-            engine::Log::Warning("[SoundManager] " + error + "; that clip is skipped");
+        engine::Result<engine::AudioClipRef> loaded = engine::AudioClip::Load(path);
+        if (!loaded) {
+            engine::Log::Warning("[SoundManager] " + loaded.error() + "; that clip is skipped");
             continue;
         }
+        const engine::AudioClipRef clip = *std::move(loaded);
         if (!_dict.emplace(clip->name(), clip).second)
             throw std::invalid_argument("[SoundManager] two clips are named '" + clip->name() +
                                         "' (the second is " + path + ")");

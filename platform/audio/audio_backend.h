@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/audio/mixer.h"
+#include "platform/core/error.h"
 
 namespace engine::audio {
 
@@ -20,10 +21,8 @@ public:
 
     // "sdl_mixer", "null".
     virtual std::string_view name() const = 0;
-    // The whole file decoded, or null with the reason in `error` (naming nothing: the caller adds
-    // the file).
-    virtual std::shared_ptr<const ClipData> Decode(const std::filesystem::path& file,
-                                                   std::string& error) = 0;
+    // The whole file decoded; the failure's reason names nothing (the caller adds the file).
+    virtual Result<std::shared_ptr<const ClipData>> Decode(const std::filesystem::path& file) = 0;
     // Once per frame with the frame's unscaled seconds: a backend without a device moves its voices
     // on here; one with a device leaves that to the device's clock.
     virtual void Advance(double seconds) { (void)seconds; }

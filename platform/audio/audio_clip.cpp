@@ -30,11 +30,10 @@ std::map<CacheKey, AudioClipRef>& Cache() {
 AudioClip::AudioClip(std::string name, std::shared_ptr<const audio::ClipData> data)
     : name_(std::move(name)), data_(std::move(data)) {}
 
-AudioClipRef AudioClip::Load(std::string_view resourcePath, std::string& error) {
+Result<AudioClipRef> AudioClip::Load(std::string_view resourcePath) {
     const std::string path(resourcePath);
     if (!Resources::IsSafeName(path) || path.empty()) {
-        error = "cannot load the sound '" + path + "': not a resource name";
-        return nullptr;
+        return Failure{"cannot load the sound '" + path + "': not a resource name"};
     }
     audio::AudioBackend& backend = audio::CurrentBackend();
     auto& cache = Cache();
@@ -42,15 +41,13 @@ AudioClipRef AudioClip::Load(std::string_view resourcePath, std::string& error) 
     if (const auto found = cache.find(key); found != cache.end())
         return found->second;
     const std::filesystem::path file = std::filesystem::path(Resources::root()) / path;
-    std::string why;
-    std::shared_ptr<const audio::ClipData> data = backend.Decode(file, why);
+    Result<std::shared_ptr<const audio::ClipData>> data = backend.Decode(file);
     if (!data) {
-        error = "cannot load the sound '" + path + "': " + why;
-        return nullptr;
+        return Failure{"cannot load the sound '" + path + "': " + data.error()};
     }
-    auto clip = std::make_shared<const AudioClip>(file.stem().string(), std::move(data));
+    auto clip = std::make_shared<const AudioClip>(file.stem().string(), *std::move(data));
     cache.emplace(key, clip);
-    return clip;
+    return AudioClipRef(std::move(clip));
 }
 
 }  // namespace engine

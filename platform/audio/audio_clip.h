@@ -7,15 +7,16 @@
 #include <string_view>
 
 #include "platform/audio/mixer.h"
+#include "platform/core/error.h"
 
 namespace engine {
 
 class AudioClip {
 public:
     // The clip of resources/<resourcePath> ("sounds/kick.wav"), decoded on first use and kept for
-    // the run. Null when the file is missing or unreadable, with one line naming the file and the
-    // reason in `error`.
-    static std::shared_ptr<const AudioClip> Load(std::string_view resourcePath, std::string& error);
+    // the run; never null. A file that is missing or unreadable fails with one line naming the
+    // file and the reason.
+    static Result<std::shared_ptr<const AudioClip>> Load(std::string_view resourcePath);
 
     AudioClip(std::string name, std::shared_ptr<const audio::ClipData> data);
 

@@ -21,10 +21,10 @@ audio::Mixer& Voices() {
 void AudioSource::Awake() {
     AudioSystem::Of(object().world());
     if (!clipPath.empty() && !clip_) {
-        std::string error;
-        clip_ = AudioClip::Load(clipPath, error);
-        if (!clip_)
-            Log::Warning(error + " (AudioSource on '" + name() + "')");
+        if (Result<AudioClipRef> loaded = AudioClip::Load(clipPath))
+            clip_ = *std::move(loaded);
+        else
+            Log::Warning(loaded.error() + " (AudioSource on '" + name() + "')");
     }
     if (playOnAwake)
         Play();

@@ -20,18 +20,16 @@ std::uint16_t Le16(const unsigned char* p) {
 
 }  // namespace
 
-bool ReadWavHeader(const std::filesystem::path& file, ClipData& header, std::string& error) {
+Result<ClipData> ReadWavHeader(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = "no such file";
-        return false;
+        return Failure{"no such file"};
     }
     std::array<unsigned char, 12> riff{};
     if (!in.read(reinterpret_cast<char*>(riff.data()), riff.size()) ||
         std::string_view(reinterpret_cast<const char*>(riff.data()), 4) != "RIFF" ||
         std::string_view(reinterpret_cast<const char*>(riff.data()) + 8, 4) != "WAVE") {
-        error = "not a WAV file";
-        return false;
+        return Failure{"not a WAV file"};
     }
     int channels = 0;
     int rate = 0;
@@ -46,8 +44,7 @@ bool ReadWavHeader(const std::filesystem::path& file, ClipData& header, std::str
         if (id == "fmt ") {
             std::array<unsigned char, 16> fmt{};
             if (size < fmt.size() || !in.read(reinterpret_cast<char*>(fmt.data()), fmt.size())) {
-                error = "broken format chunk";
-                return false;
+                return Failure{"broken format chunk"};
             }
             const int format = Le16(fmt.data());
             channels = Le16(fmt.data() + 2);
@@ -55,36 +52,32 @@ bool ReadWavHeader(const std::filesystem::path& file, ClipData& header, std::str
             const int bits = Le16(fmt.data() + 14);
             if (format != 1 || (bits != 8 && bits != 16) || channels < 1 || channels > 2 ||
                 rate <= 0) {
-                error = "not 8- or 16-bit PCM in one or two channels";
-                return false;
+                return Failure{"not 8- or 16-bit PCM in one or two channels"};
             }
             bytesPerFrame = channels * bits / 8;
             in.seekg(static_cast<std::streamoff>(size - fmt.size() + (size & 1)), std::ios::cur);
         } else if (id == "data") {
             if (bytesPerFrame == 0) {
-                error = "data before the format chunk";
-                return false;
+                return Failure{"data before the format chunk"};
             }
+            ClipData header;
             header.rate = rate;
             header.channels = channels;
             header.frames =
                 static_cast<std::int64_t>(size / static_cast<std::uint32_t>(bytesPerFrame));
-            header.samples.clear();
-            return true;
+            return header;
         } else {
             in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
         }
     }
-    error = "no sound data";
-    return false;
+    return Failure{"no sound data"};
 }
 
-std::shared_ptr<const ClipData> NullBackend::Decode(const std::filesystem::path& file,
-                                                    std::string& error) {
-    auto clip = std::make_shared<ClipData>();
-    if (!ReadWavHeader(file, *clip, error))
-        return nullptr;
-    return clip;
+Result<std::shared_ptr<const ClipData>> NullBackend::Decode(const std::filesystem::path& file) {
+    Result<ClipData> header = ReadWavHeader(file);
+    if (!header)
+        return Failure{header.error()};
+    return std::shared_ptr<const ClipData>(std::make_shared<ClipData>(*std::move(header)));
 }
 
 void NullBackend::Advance(double seconds) {

@@ -14,15 +14,14 @@ public:
     NullBackend() : AudioBackend(kRate) {}
 
     std::string_view name() const override { return "null"; }
-    std::shared_ptr<const ClipData> Decode(const std::filesystem::path& file,
-                                           std::string& error) override;
+    Result<std::shared_ptr<const ClipData>> Decode(const std::filesystem::path& file) override;
     void Advance(double seconds) override;
 
 private:
     double pending_ = 0;  // output frames not yet whole
 };
 
-// The format and length of a PCM WAV file, without its samples; false with the reason in `error`.
-bool ReadWavHeader(const std::filesystem::path& file, ClipData& header, std::string& error);
+// The format and length of a PCM WAV file, without its samples.
+Result<ClipData> ReadWavHeader(const std::filesystem::path& file);
 
 }  // namespace engine::audio

@@ -32,12 +32,10 @@ public:
 
     std::string_view name() const override { return "sdl_mixer"; }
 
-    std::shared_ptr<const ClipData> Decode(const std::filesystem::path& file,
-                                           std::string& error) override {
+    Result<std::shared_ptr<const ClipData>> Decode(const std::filesystem::path& file) override {
         Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
         if (!chunk) {
-            error = Mix_GetError();
-            return nullptr;
+            return Failure{Mix_GetError()};
         }
         // Opened as signed 16-bit stereo at kRate: SDL_mixer has converted the file to that.
         auto clip = std::make_shared<ClipData>();
@@ -52,10 +50,9 @@ public:
                        [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
         Mix_FreeChunk(chunk);
         if (clip->frames == 0) {
-            error = "the file holds no sound";
-            return nullptr;
+            return Failure{"the file holds no sound"};
         }
-        return clip;
+        return std::shared_ptr<const ClipData>(std::move(clip));
     }
 
     void Open() { Mix_HookMusic(&SdlMixerBackend::Fill, this); }
@@ -93,28 +90,26 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string& warning) {
+Result<std::unique_ptr<AudioBackend>> OpenSdlMixerBackend() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        warning = std::string("no audio device: ") + SDL_GetError();
-        return nullptr;
+        return Failure{std::string("no audio device: ") + SDL_GetError()};
     }
     // The dummy driver opens, but nothing is ever heard: the same as no device.
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && std::string_view(driver) == "dummy") {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        warning = "no audio device (SDL's dummy audio driver)";
-        return nullptr;
+        return Failure{"no audio device (SDL's dummy audio driver)"};
     }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kChunkFrames, nullptr, 0) != 0) {
-        warning = std::string("no audio device: ") + Mix_GetError();
+        std::string why = std::string("no audio device: ") + Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return Failure{std::move(why)};
     }
     auto backend = std::make_unique<SdlMixerBackend>();
     backend->Open();
-    return backend;
+    return std::unique_ptr<AudioBackend>(std::move(backend));
 }
 
 }  // namespace engine::audio

@@ -11,9 +11,8 @@
 
 namespace engine::audio {
 
-// The desktop backend, or null with the reason in `warning` when no audio device opens (no sound
-// card, SDL_AUDIODRIVER=dummy, a driver that fails): the caller then goes on silent, on the null
-// twin.
-std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string& warning);
+// The desktop backend, or the reason no audio device opens (no sound card, SDL_AUDIODRIVER=dummy,
+// a driver that fails): the caller then warns and goes on silent, on the null twin.
+Result<std::unique_ptr<AudioBackend>> OpenSdlMixerBackend();
 
 }  // namespace engine::audio

@@ -41,9 +41,9 @@ protected:
 
     AudioSource& Source() {
         AudioSource& source = world_->CreateObject("Speaker").AddComponent<AudioSource>();
-        std::string error;
-        source.SetClip(AudioClip::Load("sounds/tone.wav", error));
-        EXPECT_TRUE(source.clip()) << error;
+        const Result<AudioClipRef> clip = AudioClip::Load("sounds/tone.wav");
+        EXPECT_TRUE(clip) << clip.error();
+        source.SetClip(clip ? *clip : nullptr);
         return source;
     }
 
@@ -53,12 +53,10 @@ protected:
 };
 
 TEST_F(AudioSourceTest, ClipKnowsItsNameAndLength) {
-    std::string error;
-    const AudioClipRef clip = AudioClip::Load("sounds/tone.wav", error);
-    ASSERT_TRUE(clip) << error;
+    const AudioClipRef clip = AudioClip::Load("sounds/tone.wav").value();
     EXPECT_EQ(clip->name(), "tone");
     EXPECT_NEAR(clip->length(), 0.5f, 1e-3);
-    EXPECT_EQ(AudioClip::Load("sounds/tone.wav", error), clip) << "decoded once";
+    EXPECT_EQ(AudioClip::Load("sounds/tone.wav").value(), clip) << "decoded once";
 }
 
 TEST_F(AudioSourceTest, UnreadableClipsNameTheFileAndTheReason) {
@@ -71,9 +69,9 @@ TEST_F(AudioSourceTest, UnreadableClipsNameTheFileAndTheReason) {
         {"../outside.wav", "cannot load the sound '../outside.wav': not a resource name"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(AudioClip::Load(c.path, error));
-        EXPECT_EQ(error, c.message);
+        const Result<AudioClipRef> clip = AudioClip::Load(c.path);
+        EXPECT_FALSE(clip);
+        EXPECT_EQ(clip.error(), c.message);
     }
     // A source whose file cannot be read warns once and stays silent.
     LogCapture log;

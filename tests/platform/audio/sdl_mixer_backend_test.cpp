@@ -19,9 +19,9 @@ namespace {
 
 TEST(SdlMixerBackend, DummyDriverIsNoDevice) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string warning;
-    EXPECT_EQ(OpenSdlMixerBackend(warning), nullptr);
-    EXPECT_EQ(warning, "no audio device (SDL's dummy audio driver)");
+    const Result<std::unique_ptr<AudioBackend>> backend = OpenSdlMixerBackend();
+    EXPECT_FALSE(backend);
+    EXPECT_EQ(backend.error(), "no audio device (SDL's dummy audio driver)");
     ::unsetenv("SDL_AUDIODRIVER");
 }
 
@@ -36,17 +36,16 @@ TEST(SdlMixerBackend, PitchedVoiceReachesTheDeviceAtItsPitch) {
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
     {
-        std::string warning;
-        std::unique_ptr<AudioBackend> backend = OpenSdlMixerBackend(warning);
-        ASSERT_TRUE(backend) << warning;
-        std::string error;
-        const auto clip = backend->Decode(folder / "tone.wav", error);
-        ASSERT_TRUE(clip) << error;
-        EXPECT_NEAR(clip->seconds(), 1.0, 1e-3);
-        std::string missing;
-        EXPECT_FALSE(backend->Decode(folder / "none.wav", missing));
-        EXPECT_FALSE(missing.empty());
-        backend->mixer().Play(clip, 2.0f, 1.0f, false);
+        Result<std::unique_ptr<AudioBackend>> opened = OpenSdlMixerBackend();
+        ASSERT_TRUE(opened) << opened.error();
+        const std::unique_ptr<AudioBackend> backend = *std::move(opened);
+        const auto clip = backend->Decode(folder / "tone.wav");
+        ASSERT_TRUE(clip) << clip.error();
+        EXPECT_NEAR((*clip)->seconds(), 1.0, 1e-3);
+        const auto missing = backend->Decode(folder / "none.wav");
+        EXPECT_FALSE(missing);
+        EXPECT_FALSE(missing.error().empty());
+        backend->mixer().Play(*clip, 2.0f, 1.0f, false);
         // The disk driver writes in real time; the voice lasts half a second at pitch 2.
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
