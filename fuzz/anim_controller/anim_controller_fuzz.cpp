@@ -10,14 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const engine::ControllerLoadResult result =
-        engine::ParseAnimatorController(text, "fuzz.controller");
-    if ((result.controller != nullptr) == !result.error.empty()) {
+    const auto result = engine::ParseAnimatorController(text, "fuzz.controller");
+    if (result ? *result == nullptr : result.error().empty()) {
         std::abort();
     }
-    if (!result.error.empty() &&
-        (result.error.rfind("fuzz.controller", 0) != 0 || result.error.size() > 1024 ||
-         result.error.find('\n') != std::string::npos)) {
+    if (!result &&
+        (result.error().rfind("fuzz.controller", 0) != 0 || result.error().size() > 1024 ||
+         result.error().find('\n') != std::string::npos)) {
         std::abort();
     }
     return 0;

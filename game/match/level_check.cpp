@@ -275,12 +275,12 @@ public:
             Problem("object '" + object->name() + "': the Animator names no controller");
             return;
         }
-        engine::ControllerLoadResult loaded = engine::LoadAnimatorController(name);
-        if (!loaded.controller) {
-            Problem("object '" + object->name() + "': " + loaded.error);
+        const auto loaded = engine::LoadAnimatorController(name);
+        if (!loaded) {
+            Problem("object '" + object->name() + "': " + loaded.error());
             return;
         }
-        const engine::AnimatorController& controller = *loaded.controller;
+        const engine::AnimatorController& controller = **loaded;
         const std::string label = "anim/" + name + ".json (on '" + object->name() + "')";
         for (const auto& [parameter, type] : needs.parameters) {
             const int index = controller.FindParameter(parameter);

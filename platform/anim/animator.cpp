@@ -34,13 +34,13 @@ const char* TypeName(AnimatorParameterType type) {
 Animator::~Animator() = default;
 
 bool Animator::SetController(std::string_view name) {
-    ControllerLoadResult result = LoadAnimatorController(name);
-    if (!result.controller) {
-        Log::Error("Animator on \"" + object().name() + "\": " + result.error);
+    Result<std::shared_ptr<const AnimatorController>> loaded = LoadAnimatorController(name);
+    if (!loaded) {
+        Log::Error("Animator on \"" + object().name() + "\": " + loaded.error());
         SetController(std::shared_ptr<const AnimatorController>());
         return false;
     }
-    SetController(std::move(result.controller));
+    SetController(*std::move(loaded));
     controllerName_ = std::string(name);
     return true;
 }

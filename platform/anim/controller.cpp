@@ -565,12 +565,11 @@ int AnimatorController::FindState(std::string_view name) const {
     return -1;
 }
 
-ControllerLoadResult ParseAnimatorController(std::string_view json, std::string_view fileName) {
-    ControllerLoadResult result;
+Result<std::shared_ptr<const AnimatorController>> ParseAnimatorController(
+    std::string_view json, std::string_view fileName) {
     detail::json::Document document;
     if (const Result<> parsed = document.Parse(json); !parsed) {
-        result.error = std::string(fileName) + ": not valid JSON: " + parsed.error();
-        return result;
+        return Failure{std::string(fileName) + ": not valid JSON: " + parsed.error()};
     }
     const Json root = document.root();
     auto controller = std::make_shared<AnimatorController>();
@@ -578,12 +577,10 @@ ControllerLoadResult ParseAnimatorController(std::string_view json, std::string_
     try {
         ControllerReader(fileName, *controller).Read(root);
     } catch (const FormatError& error) {
-        result.error = error.message;
-        return result;
+        return Failure{error.message};
     }
     IndexChannels(*controller);
-    result.controller = std::move(controller);
-    return result;
+    return std::shared_ptr<const AnimatorController>(std::move(controller));
 }
 
 }  // namespace engine

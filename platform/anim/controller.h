@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/core/math.h"
 
 namespace engine {
@@ -102,16 +103,13 @@ struct AnimatorController {
     int channelCount() const { return static_cast<int>(paths.size()) * kAnimatedPropertyCount; }
 };
 
-struct ControllerLoadResult {
-    std::shared_ptr<const AnimatorController> controller;
-    std::string error;  // "file: item: what is wrong" when controller is empty
-};
-
-// Parses and checks a controller file. `fileName` only labels error messages.
-ControllerLoadResult ParseAnimatorController(std::string_view json, std::string_view fileName);
+// Parses and checks a controller file; never null. The failure reads "file: item: what is wrong";
+// `fileName` only labels it.
+Result<std::shared_ptr<const AnimatorController>> ParseAnimatorController(
+    std::string_view json, std::string_view fileName);
 
 // The controller at resources/anim/<name>.json, read once per resource root and shared. A failed
 // read is not cached, so a fixed file loads on the next try.
-ControllerLoadResult LoadAnimatorController(std::string_view name);
+Result<std::shared_ptr<const AnimatorController>> LoadAnimatorController(std::string_view name);
 
 }  // namespace engine

@@ -19,32 +19,29 @@ StaticReset resetCache([] { Cache().clear(); });
 
 }  // namespace
 
-ControllerLoadResult LoadAnimatorController(std::string_view name) {
+Result<std::shared_ptr<const AnimatorController>> LoadAnimatorController(std::string_view name) {
     const std::string resource = "anim/" + std::string(name);
     const std::string fileName = resource + ".json";
-    ControllerLoadResult result;
     if (name.empty() || !Resources::IsSafeName(resource)) {
-        result.error = fileName + ": not a valid controller name";
-        return result;
+        return Failure{fileName + ": not a valid controller name"};
     }
     // Keyed by root too: tests point the resources at fixtures.
     const std::string key = Resources::root() + "\n" + resource;
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end()) {
-        result.controller = it->second;
-        return result;
+        return it->second;
     }
     FileRead read = Resources::Read(fileName, kTemplateLimit);
     if (!read.ok()) {
-        result.error = read.outcome == FileRead::Outcome::Missing ? fileName + ": cannot be read"
-                                                                  : read.problem;
-        return result;
+        return Failure{read.outcome == FileRead::Outcome::Missing ? fileName + ": cannot be read"
+                                                                  : read.problem};
     }
-    result = ParseAnimatorController(read.text, fileName);
-    if (result.controller) {
-        cache.emplace(key, result.controller);
+    Result<std::shared_ptr<const AnimatorController>> parsed =
+        ParseAnimatorController(read.text, fileName);
+    if (parsed) {
+        cache.emplace(key, *parsed);
     }
-    return result;
+    return parsed;
 }
 
 }  // namespace engine

@@ -57,10 +57,10 @@ protected:
     }
 
     Animator& Attach(const char* json) {
-        ControllerLoadResult result = ParseAnimatorController(json, "anim/Test.json");
-        EXPECT_NE(result.controller, nullptr) << result.error;
+        const auto result = ParseAnimatorController(json, "anim/Test.json");
+        EXPECT_TRUE(result) << result.error();
         Animator& animator = kicker_->AddComponent<Animator>();
-        animator.SetController(result.controller);
+        animator.SetController(result ? *result : nullptr);
         return animator;
     }
 

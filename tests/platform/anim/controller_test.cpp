@@ -21,9 +21,9 @@ void PrintTo(const BadFile& file, std::ostream* out) {
 class ControllerFileErrors : public testing::TestWithParam<BadFile> {};
 
 TEST_P(ControllerFileErrors, NameFileAndItem) {
-    ControllerLoadResult result = ParseAnimatorController(GetParam().json, "bad.json");
-    EXPECT_EQ(result.controller, nullptr);
-    EXPECT_EQ(result.error, std::string("bad.json: ") + GetParam().message);
+    const auto result = ParseAnimatorController(GetParam().json, "bad.json");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error(), std::string("bad.json: ") + GetParam().message);
 }
 
 // Each file is valid except for the one fault it is named after.
@@ -88,13 +88,15 @@ INSTANTIATE_TEST_SUITE_P(Table, ControllerFileErrors,
                          [](const auto& param) { return std::string(param.param.what); });
 
 TEST(ControllerFile, BrokenJsonNamesFileAndPosition) {
-    ControllerLoadResult result = ParseAnimatorController(R"({"states": [)", "bad.json");
-    EXPECT_EQ(result.controller, nullptr);
-    EXPECT_EQ(result.error.rfind("bad.json: not valid JSON: ", 0), 0u) << result.error;
+    const auto broken = ParseAnimatorController(R"({"states": [)", "bad.json");
+    EXPECT_FALSE(broken);
+    EXPECT_EQ(broken.error().rfind("bad.json: not valid JSON: ", 0), 0u) << broken.error();
 
     // The library quotes what it read since the last token; a long run of it is cut.
-    result = ParseAnimatorController("{\n " + std::string(100000, '\r') + "x", "bad.json");
-    EXPECT_LT(result.error.size(), 400u) << result.error.substr(0, 400);
+    const auto flooded =
+        ParseAnimatorController("{\n " + std::string(100000, '\r') + "x", "bad.json");
+    EXPECT_FALSE(flooded);
+    EXPECT_LT(flooded.error().size(), 400u) << flooded.error().substr(0, 400);
 }
 
 }  // namespace
