@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "platform/core/world.h"
 #include "platform/input/script.h"
 #include "platform/storage/data_folder.h"
+#include "platform/storage/file_store.h"
+#include "platform/storage/storage_error.h"
 
 #include "game/data/profile.h"
 #include "game/frame/event_stream.h"
@@ -170,14 +173,34 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
+// The data folder, made now. One that cannot be made (a path under a file or in /proc, a folder
+// the player may not write in, no home at all) costs the player their progress, not the game: the
+// profile and the settings live in memory for this run (their saves then succeed there, so this
+// is the only line about it), and the services keep no files. Nothing falls back to the default
+// folder, whose save belongs to another run.
+std::optional<std::filesystem::path> DataFolderOrMemory(const Options& options) {
+    try {
+        if (!options.dataDir.empty())
+            engine::storage::SetDataFolder(options.dataDir);
+        return engine::storage::DataFolder();
+    } catch (const engine::storage::StorageError& failure) {
+        engine::Log::Warning(std::string(failure.what()) +
+                             "; the game goes on, but nothing is saved: progress and settings "
+                             "are kept in memory for this run");
+        engine::storage::SetDataFiles(std::make_shared<engine::storage::MemoryFileStore>());
+        return std::nullopt;
+    }
+}
+
+constexpr const char* kNotSavedNote = "Progress is not saved: the data folder cannot be made";
+
 }  // namespace
 
 int RunGame(const Options& options) {
     if (!options.resources.empty())
         engine::Resources::SetRoot(options.resources);
     // Before the window opens: a player's window takes its size from the settings store.
-    if (!options.dataDir.empty())
-        engine::storage::SetDataFolder(options.dataDir);
+    const std::optional<std::filesystem::path> dataFolder = DataFolderOrMemory(options);
     engine::Result<std::unique_ptr<Presentation>> opened = Presentation::Open(options);
     if (!opened) {
         std::cerr << "noughts: " << opened.error() << '\n';
@@ -287,15 +310,11 @@ int RunGame(const Options& options) {
         return 2;
     };
 
-    try {
-        // A headless run is a pure function of its inputs: no worker thread may decide in which
-        // frame the analytics backend's answer arrives.
-        engine::sdk::Install(GameServices(
-            engine::storage::DataFolder(), options.headless,
-            options.headless ? engine::sdk::AdViewer::Simulated : engine::sdk::AdViewer::Player));
-    } catch (const std::exception& failure) {
-        return fail(std::string("cannot use the data folder: ") + failure.what());
-    }
+    // A headless run is a pure function of its inputs: no worker thread may decide in which
+    // frame the analytics backend's answer arrives.
+    engine::sdk::Install(GameServices(
+        dataFolder.value_or(std::filesystem::path()), options.headless,
+        options.headless ? engine::sdk::AdViewer::Simulated : engine::sdk::AdViewer::Player));
     engine::bridge::Install(GameDevice(presentation->hasWindow()));
     if (options.level)
         Corvane::Profile::SetLevel(*options.level);
@@ -306,6 +325,8 @@ int RunGame(const Options& options) {
         Corvane::LoadSceneReported(options.scene, engine::LoadMode::Single);
     long frame = 0;
     std::optional<bool> waitsForLevel;
+    // A player's window says on screen too that nothing is saved, once there is a level to see.
+    bool notSavedNoted = dataFolder.has_value() || !presentation->hasWindow();
     const auto limitReached = [&] { return options.frames && frame >= *options.frames; };
     while (!limitReached() && !world.quitRequested()) {
         world.RunFrame();
@@ -333,6 +354,11 @@ int RunGame(const Options& options) {
                     return fail("cannot boot the scene '" + options.scene + "': " + line.text);
             }
             releaseLog();
+        }
+        if (!notSavedNoted && watch.levelBuilt()) {
+            engine::bridge::CurrentDevice().ShowToast(kNotSavedNote,
+                                                      engine::bridge::ToastLength::Long);
+            notSavedNoted = true;
         }
         if (menus && !titleShown && watch.levelBuilt()) {
             // The pause button stays over the game from level to level.

@@ -493,6 +493,8 @@ AdNetworkSettings AdNetworkSettings::Parse(std::string_view text) {
 }
 
 AdNetworkSettings AdNetworkSettings::Read(const std::filesystem::path& file) {
+    if (file.empty())
+        return {};
     try {
         const std::optional<std::string> text =
             storage::ReadTextFileIfExists(file, kSettingsFileLimit);

@@ -42,8 +42,8 @@ struct AdNetworkSettings {
 
     // The settings of `text` (the file's content), or why it cannot be used.
     static AdNetworkSettings Parse(std::string_view text);
-    // The file's settings; the defaults when it does not exist, and, with one warning that names
-    // the file and the fault, when it cannot be read or used.
+    // The file's settings; the defaults when there is none (or no path), and, with one warning that
+    // names the file and the fault, when it cannot be read or used.
     static AdNetworkSettings Read(const std::filesystem::path& file);
 };
 

@@ -21,6 +21,8 @@ namespace detail {
 
 void EventLog::Write(std::string_view service, std::string_view call,
                      storage::JsonValue::Object fields) {
+    if (path_.empty())
+        return;
     using storage::JsonValue;
     JsonValue::Object line{{"service", JsonValue(service)}, {"call", JsonValue(call)}};
     for (auto& field : fields)
@@ -119,6 +121,8 @@ private:
     // text.
     void ReadRemoteStore() {
         remote_.clear();
+        if (remotePath_.empty())
+            return;
         std::optional<std::string> text;
         try {
             text = storage::ReadTextFileIfExists(remotePath_, kRemoteConfigLimit);
@@ -216,12 +220,15 @@ private:
 }  // namespace
 
 Services CreateDesktopServices(const std::filesystem::path& dataFolder, AdViewer viewer) {
-    auto log = std::make_shared<EventLog>(dataFolder / kEventLogFileName);
-    return Services{
-        std::make_shared<DesktopAnalyticsBackend>(log),
-        std::make_shared<DesktopDesignAnalytics>(log, dataFolder / kRemoteConfigFileName),
-        std::make_shared<DesktopAttributionSdk>(log), std::make_shared<DesktopSocialSdk>(log),
-        CreateDesktopAdNetwork(log, dataFolder / kAdNetworkFileName, viewer, AdvertisingId)};
+    const auto in = [&](const char* name) {
+        return dataFolder.empty() ? std::filesystem::path() : dataFolder / name;
+    };
+    auto log = std::make_shared<EventLog>(in(kEventLogFileName));
+    return Services{std::make_shared<DesktopAnalyticsBackend>(log),
+                    std::make_shared<DesktopDesignAnalytics>(log, in(kRemoteConfigFileName)),
+                    std::make_shared<DesktopAttributionSdk>(log),
+                    std::make_shared<DesktopSocialSdk>(log),
+                    CreateDesktopAdNetwork(log, in(kAdNetworkFileName), viewer, AdvertisingId)};
 }
 
 }  // namespace engine::sdk

@@ -15,6 +15,8 @@ namespace engine::sdk {
 inline constexpr const char* kEventLogFileName = "analytics.jsonl";
 inline constexpr const char* kRemoteConfigFileName = "remote-config.json";
 
+// An empty `dataFolder` stands for none (the program's data folder could not be made): the
+// services then keep no event log and read no settings file, and work as before otherwise.
 Services CreateDesktopServices(const std::filesystem::path& dataFolder,
                                AdViewer viewer = AdViewer::Simulated);
 

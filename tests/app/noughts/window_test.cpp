@@ -231,6 +231,29 @@ TEST_F(NoughtsWindow, WindowRunEndsAfterItsFramesWithAScreenshotOfTheWindow) {
     EXPECT_GT(Share(*image, kFrameRateLabel, testing_support::Yellowish), 0.02);
 }
 
+// A data folder that cannot be made: the player plays on, and is told on screen that nothing
+// is saved once the level shows.
+TEST_F(NoughtsWindow, AnUnusableDataFolderIsNotedOnScreenAndThePlayGoesOn) {
+    if (!StartDisplay()) {
+        GTEST_SKIP() << skip_;
+    }
+    const fs::path file = scratch_ / "a-file";
+    std::ofstream(file) << "not a folder\n";
+    const auto result = testing_support::RunProgram(
+        NOUGHTS_PROGRAM,
+        {"--data-dir", file.string(), "--frames", "60", "--window-size", "270x480", "--events"},
+        scratch_);
+    if (result.status == 2 && NoGl(result.err)) {
+        GTEST_SKIP() << "no GL on the virtual display: " << result.err;
+    }
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\"event\":\"toast\",\"text\":\"Progress is not saved"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.err.find("cannot create the data folder " + file.string()), std::string::npos)
+        << result.err;
+}
+
 TEST_F(NoughtsWindow, RReplaysAndClosingTheWindowQuitsWithTheSaveWritten) {
     if (!StartDisplay()) {
         GTEST_SKIP() << skip_;

@@ -13,6 +13,7 @@ namespace engine::sdk::detail {
 
 class EventLog {
 public:
+    // An empty path keeps nothing.
     explicit EventLog(std::filesystem::path path) : path_(std::move(path)) {}
 
     void Write(std::string_view service, std::string_view call,
