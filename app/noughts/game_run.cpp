@@ -20,6 +20,7 @@
 #include "platform/core/random.h"
 #include "platform/core/resources.h"
 #include "platform/core/template.h"
+#include "platform/core/text.h"
 #include "platform/core/world.h"
 #include "platform/input/script.h"
 #include "platform/storage/data_folder.h"
@@ -49,6 +50,11 @@ namespace {
 // A boot scene that has not finished loading after this many frames is reported as a failed boot
 // instead of leaving the process waiting for ever.
 constexpr int kBootFrameLimit = 600;
+
+// The one line a failed run ends with; it may quote what a file or a script held.
+void Report(std::string_view why) {
+    std::cerr << "noughts: " << engine::OneLine(why) << '\n';
+}
 
 // Follows the boot in the event stream: it is over once the level is built (or, for a boot scene
 // without the start-up sequence, once that scene is loaded); a scene or a level that fails before
@@ -203,7 +209,7 @@ int RunGame(const Options& options) {
     const std::optional<std::filesystem::path> dataFolder = DataFolderOrMemory(options);
     engine::Result<std::unique_ptr<Presentation>> opened = Presentation::Open(options);
     if (!opened) {
-        std::cerr << "noughts: " << opened.error() << '\n';
+        Report(opened.error());
         return 2;
     }
     const std::unique_ptr<Presentation> presentation = *std::move(opened);
@@ -241,7 +247,7 @@ int RunGame(const Options& options) {
             script = player.get();
             scriptSource = std::make_unique<ScriptAfterBoot>(std::move(player), watch);
         } catch (const engine::ScriptError& bad) {
-            std::cerr << "noughts: " << bad.what() << '\n';
+            Report(bad.what());
             return 2;
         }
     }
@@ -278,7 +284,7 @@ int RunGame(const Options& options) {
             recorder = recording.get();
             input = std::move(recording);
         } catch (const std::runtime_error& failure) {
-            std::cerr << "noughts: " << failure.what() << '\n';
+            Report(failure.what());
             return 2;
         }
     }
@@ -305,7 +311,7 @@ int RunGame(const Options& options) {
     };
     const auto fail = [&](const std::string& why) {
         bootLog.reset();
-        std::cerr << "noughts: " << why << '\n';
+        Report(why);
         world.Quit();
         return 2;
     };
@@ -386,7 +392,7 @@ int RunGame(const Options& options) {
     const engine::Result<> shot = presentation->Finish();
     world.Quit();
     if (!shot) {
-        std::cerr << "noughts: " << shot.error() << '\n';
+        Report(shot.error());
         return 2;
     }
     return 0;

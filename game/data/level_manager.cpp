@@ -15,11 +15,9 @@ namespace {
 constexpr std::string_view kResourceName = "Levels";
 constexpr std::string_view kLevelColumn = "Level";
 constexpr std::size_t kReservedNames = 100;
+constexpr int kNamesShown = 4;
 
 using engine::Quoted;
-
-// Editors that save "UTF-8 with BOM" put these bytes before the header's first name.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -43,11 +41,11 @@ void LevelManager::LoadCsv(std::string_view csvFile) {
         throw LevelCatalogueError(LevelCatalogueError::Kind::MissingResource,
                                   "level catalogue: " + text.error());
     }
-    std::string_view content = *text;
-    if (content.starts_with(kByteOrderMark)) {
-        content.remove_prefix(kByteOrderMark.size());
-    }
+    const std::string_view content = engine::WithoutByteOrderMark(*text);
     std::map<std::string, int, std::less<>> columns;
+    // The header's first names as read, for a header without the Level column: a file in another
+    // encoding (UTF-16, say) or with another separator shows here for what it is.
+    std::string named;
     // Stored before parsing, so that a bad line leaves the names read before it in place.
     _levels = std::make_unique<std::vector<std::string>>();
     _levels->reserve(kReservedNames);
@@ -60,6 +58,9 @@ void LevelManager::LoadCsv(std::string_view csvFile) {
         if (line_index == 0) {
             for (int position = 0; position < static_cast<int>(line.size()); ++position) {
                 const std::string& header = line[static_cast<std::size_t>(position)];
+                if (position < kNamesShown) {
+                    named += (position == 0 ? "" : ", ") + Quoted(header, 40);
+                }
                 if (header.empty()) {
                     continue;
                 }
@@ -76,9 +77,10 @@ void LevelManager::LoadCsv(std::string_view csvFile) {
         }
         const auto level = columns.find(kLevelColumn);
         if (level == columns.end()) {
-            throw LevelCatalogueError(
-                LevelCatalogueError::Kind::NoLevelColumn,
-                where(line_index) + ": the header has no column " + Quoted(kLevelColumn));
+            throw LevelCatalogueError(LevelCatalogueError::Kind::NoLevelColumn,
+                                      where(line_index) + ": the header has no column " +
+                                          Quoted(kLevelColumn) + " (it names " + named +
+                                          (columns.size() > kNamesShown ? ", ..." : "") + ")");
         }
         const auto position = static_cast<std::size_t>(level->second);
         if (position >= line.size()) {

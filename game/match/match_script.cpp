@@ -221,7 +221,8 @@ std::string PathOf(const engine::SceneObject& object) {
 
 }  // namespace
 
-MatchScript MatchScript::Parse(std::string_view text, std::string_view name) {
+MatchScript MatchScript::Parse(std::string_view file, std::string_view name) {
+    const std::string_view text = engine::WithoutByteOrderMark(file);
     MatchScript script;
     script.name_ = std::string(name);
     script.recorded_ = text.substr(0, kRecordingMark.size()) == kRecordingMark;

@@ -3,7 +3,6 @@
 // time without a device.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,8 +20,9 @@ public:
 
     // "sdl_mixer", "null".
     virtual std::string_view name() const = 0;
-    // The whole file decoded; the failure's reason names nothing (the caller adds the file).
-    virtual Result<std::shared_ptr<const ClipData>> Decode(const std::filesystem::path& file) = 0;
+    // A whole sound file's bytes decoded; the failure's reason names nothing (the caller, which
+    // read the file, adds it).
+    virtual Result<std::shared_ptr<const ClipData>> Decode(std::string_view bytes) = 0;
     // Once per frame with the frame's unscaled seconds: a backend without a device moves its voices
     // on here; one with a device leaves that to the device's clock.
     virtual void Advance(double seconds) { (void)seconds; }

@@ -40,12 +40,20 @@ Result<AudioClipRef> AudioClip::Load(std::string_view resourcePath) {
     const CacheKey key{&backend, path};
     if (const auto found = cache.find(key); found != cache.end())
         return found->second;
-    const std::filesystem::path file = std::filesystem::path(Resources::root()) / path;
-    Result<std::shared_ptr<const audio::ClipData>> data = backend.Decode(file);
+    // Read here, within its bound and never from a FIFO or a device, so that no backend has to.
+    const FileRead file = Resources::Read(path, kSoundLimit);
+    if (file.outcome == FileRead::Outcome::Missing) {
+        return Failure{"cannot load the sound '" + path + "': no such file"};
+    }
+    if (!file.ok()) {
+        return Failure{"cannot load the sound '" + path + "': " + file.problem};
+    }
+    Result<std::shared_ptr<const audio::ClipData>> data = backend.Decode(file.text);
     if (!data) {
         return Failure{"cannot load the sound '" + path + "': " + data.error()};
     }
-    auto clip = std::make_shared<const AudioClip>(file.stem().string(), *std::move(data));
+    auto clip = std::make_shared<const AudioClip>(std::filesystem::path(path).stem().string(),
+                                                  *std::move(data));
     cache.emplace(key, clip);
     return AudioClipRef(std::move(clip));
 }

@@ -27,6 +27,8 @@ inline constexpr FileLimit kTemplateLimit{"a template or scene", std::size_t{16}
 inline constexpr FileLimit kScriptLimit{"a script", std::size_t{4} << 20};
 inline constexpr FileLimit kImageLimit{"an image", std::size_t{32} << 20};
 inline constexpr FileLimit kFontLimit{"a font", std::size_t{64} << 20};
+inline constexpr FileLimit kMeshLimit{"a mesh", std::size_t{16} << 20};
+inline constexpr FileLimit kSoundLimit{"a sound", std::size_t{32} << 20};
 
 struct FileRead {
     enum class Outcome {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/core/text.h"
+
 namespace engine {
 namespace {
 std::mutex& LogMutex() {
@@ -18,8 +20,10 @@ LogCapture*& InnermostCapture() {
     return capture;
 }
 void DefaultSink(LogLevel level, std::string_view text) {
+    // One line each, whatever a message echoes of the files it names.
+    const std::string line = OneLine(text);
     std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(ToString(level).size()),
-                 ToString(level).data(), static_cast<int>(text.size()), text.data());
+                 ToString(level).data(), static_cast<int>(line.size()), line.data());
 }
 }  // namespace
 

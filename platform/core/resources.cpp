@@ -63,17 +63,6 @@ FileRead Resources::Read(std::string_view relative, const FileLimit& limit) {
     return ReadWholeFile(root() + "/" + std::string(relative), limit);
 }
 
-std::optional<std::string> Resources::ReadFile(std::string_view relative) {
-    FileRead read = Read(relative, kTemplateLimit);
-    if (read.ok()) {
-        return std::move(read.text);
-    }
-    if (read.outcome != FileRead::Outcome::Missing) {
-        Log::Error(read.problem);
-    }
-    return std::nullopt;
-}
-
 Result<std::string> Resources::LoadText(std::string_view name) {
     if (!IsSafeName(name)) {
         return Failure{Quoted(name) + " is not a plain resource name"};

@@ -1,7 +1,6 @@
 // Resources by name below one root folder (default: the repository's resources/).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,9 +33,6 @@ public:
     static bool IsSafeName(std::string_view name);
     // Reads root/<relative> whole, refusing what is not a regular file or holds more than `limit`.
     static FileRead Read(std::string_view relative, const FileLimit& limit);
-    // Reads a template, scene or controller (kTemplateLimit); nullopt if it is missing, and also,
-    // with the reason logged as an error, if it exists but cannot be read or is refused.
-    static std::optional<std::string> ReadFile(std::string_view relative);
 };
 
 }  // namespace engine

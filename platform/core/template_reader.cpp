@@ -6,6 +6,7 @@
 
 #include "platform/core/detail/template_data.h"
 #include "platform/core/json/json_document.h"
+#include "platform/core/text.h"
 
 namespace engine::detail {
 namespace {
@@ -17,12 +18,9 @@ struct ReadError {
     std::string message;
 };
 
-std::string Quote(std::string_view text) {
-    std::string shown(text.substr(0, 40));
-    if (text.size() > 40) {
-        shown += "...";
-    }
-    return "\"" + shown + "\"";
+// A name or key from the file, as error messages show it: cut and escaped.
+std::string Name(std::string_view text) {
+    return Quoted(text, 80, '\'');
 }
 
 std::string Kind(const JsonValue& value) {
@@ -39,7 +37,7 @@ std::string Kind(const JsonValue& value) {
             return "the number " + std::string(buffer, ec == std::errc() ? end : buffer);
         }
         case Type::String:
-            return "the string " + Quote(value.asString());
+            return "the string " + Quoted(value.asString(), 40);
         case Type::Array:
             return "a list of " + std::to_string(value.size());
         case Type::Object:
@@ -102,7 +100,7 @@ public:
         }
         for (JsonValue member = top.First(); member; member = member.Next()) {
             if (member.key() != "objects") {
-                Fail("unknown key \"" + std::string(member.key()) + "\" at the top level");
+                Fail("unknown key " + Quoted(member.key()) + " at the top level");
             }
         }
         const JsonValue objects = top.Find("objects");
@@ -144,17 +142,17 @@ public:
     std::string Context() const {
         std::string context;
         if (object_ >= 0 && static_cast<std::size_t>(object_) < paths_.size()) {
-            context = "object '" + paths_[static_cast<std::size_t>(object_)] + "'";
+            context = "object " + Name(paths_[static_cast<std::size_t>(object_)]);
         } else if (!pendingName_.empty()) {
-            context = "object '" + pendingName_ + "'";
+            context = "object " + Name(pendingName_);
         } else if (object_ >= 0) {
             context = "object #" + std::to_string(object_ + 1);
         }
         if (component_) {
-            context += ": component '" + component_->name() + "'";
+            context += ": component " + Name(component_->name());
         }
         if (!field_.empty()) {
-            context += ": field '" + std::string(field_) + "'";
+            context += ": field " + Name(field_);
             for (std::size_t index : listIndices_) {
                 context += "[" + std::to_string(index) + "]";
             }
@@ -184,8 +182,7 @@ private:
             }
             const std::int32_t found = Resolve(parent.asString());
             if (found < 0) {
-                Fail("parent '" + std::string(parent.asString()) +
-                     "' is not an earlier object of the file");
+                Fail("parent " + Name(parent.asString()) + " is not an earlier object of the file");
             }
             object.parent = found;
             path = paths_[static_cast<std::size_t>(found)] + "/" + object.name;
@@ -213,7 +210,7 @@ private:
             } else if (key == "transform") {
                 ReadTransform(member, object);
             } else {
-                Fail("unknown key \"" + std::string(key) + "\"");
+                Fail("unknown key " + Quoted(key));
             }
         }
         data_->objects.push_back(std::move(object));
@@ -236,7 +233,7 @@ private:
             } else if (key == "scale") {
                 object.scale = ReadVec3(member, "[x, y, z] for \"scale\"");
             } else {
-                Fail("unknown key \"" + std::string(key) + "\" in \"transform\"");
+                Fail("unknown key " + Quoted(key) + " in \"transform\"");
             }
         }
     }
@@ -266,7 +263,7 @@ private:
             }
             const TypeInfo* info = TypeRegistry::Find(type.asString());
             if (!info) {
-                Fail("unknown component type '" + std::string(type.asString()) + "'");
+                Fail("unknown component type " + Name(type.asString()));
             }
             component_ = info;
             if (!info->canCreate()) {
@@ -284,7 +281,7 @@ private:
                     }
                     data.enabled = member.asBool();
                 } else {
-                    Fail("unknown key \"" + std::string(key) + "\" (fields go in \"fields\")");
+                    Fail("unknown key " + Quoted(key) + " (fields go in \"fields\")");
                 }
             }
             object.components.push_back(std::move(data));
@@ -312,7 +309,7 @@ private:
                 for (JsonValue member = fields.First(); member; member = member.Next()) {
                     const FieldInfo* field = data.type->FindField(member.key());
                     if (!field) {
-                        Fail("unknown field '" + std::string(member.key()) + "'");
+                        Fail("unknown field " + Name(member.key()));
                     }
                     field_ = field->name;  // the registry outlives the document
                     data.fields.push_back({field, Convert(field->type, member)});
@@ -375,8 +372,8 @@ private:
                     for (const auto& [n, v] : info.values) {
                         names += (names.empty() ? "" : ", ") + n;
                     }
-                    Fail("'" + std::string(value.asString()) + "' is not a value of " + info.name +
-                         " (" + names + ")");
+                    Fail(Name(value.asString()) + " is not a value of " + info.name + " (" + names +
+                         ")");
                 }
                 if (value.isInt() && FitsInt32(value.asInt())) {
                     return {static_cast<int>(value.asInt())};
@@ -434,7 +431,7 @@ private:
     std::int32_t ResolveOrFail(std::string_view path) const {
         const std::int32_t found = Resolve(path);
         if (found < 0) {
-            Fail("no object '" + std::string(path) + "' in the file");
+            Fail("no object " + Name(path) + " in the file");
         }
         return found;
     }
@@ -450,8 +447,7 @@ private:
         } else if (value.isObject()) {
             for (JsonValue member = value.First(); member; member = member.Next()) {
                 if (member.key() != "object" && member.key() != "component") {
-                    Fail("unknown key \"" + std::string(member.key()) +
-                         "\" in a component reference");
+                    Fail("unknown key " + Quoted(member.key()) + " in a component reference");
                 }
             }
             const JsonValue object = value.Find("object");
@@ -465,7 +461,7 @@ private:
                 }
                 wanted = TypeRegistry::Find(component.asString());
                 if (!wanted) {
-                    Fail("unknown component type '" + std::string(component.asString()) + "'");
+                    Fail("unknown component type " + Name(component.asString()));
                 }
             }
         } else {
@@ -487,7 +483,7 @@ private:
         const TypeInfo* targetType = TypeRegistry::Find(type.target);
         const std::string targetName =
             targetType ? targetType->name() : std::string("component of the field's type");
-        Fail("object '" + std::string(path) + "' has no " +
+        Fail("object " + Name(path) + " has no " +
              (wanted ? "'" + wanted->name() + "' that is a " + targetName : targetName));
     }
 

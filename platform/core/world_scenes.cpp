@@ -4,6 +4,7 @@
 #include "platform/core/detail/template_data.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/text.h"
 #include "platform/core/world.h"
 
 namespace engine {
@@ -124,13 +125,18 @@ void World::LoadNow(SceneOperationQueue::Request& request) {
     const std::string path = "scenes/" + request.name + ".json";
     const auto read = [&]() -> Result<std::unique_ptr<detail::TemplateData>> {
         if (!Resources::IsSafeName(request.name)) {
-            return Failure{"scene name '" + request.name + "' is not a plain resource name"};
+            return Failure{"scene name " + Quoted(request.name, 80, '\'') +
+                           " is not a plain resource name"};
         }
-        if (auto text = Resources::ReadFile(path)) {
-            return detail::ReadTemplate(*text, path, false);
+        FileRead file = Resources::Read(path, kTemplateLimit);
+        if (file.ok()) {
+            return detail::ReadTemplate(file.text, path, false);
         }
-        return Failure{"no scene '" + request.name + "' (" + Resources::root() + "/" + path +
-                       " cannot be read)"};
+        if (file.outcome == FileRead::Outcome::Missing) {
+            return Failure{"no scene " + Quoted(request.name, 80, '\'') + " (" + Resources::root() +
+                           "/" + path + " is missing)"};
+        }
+        return Failure{file.problem};
     };
     Result<std::unique_ptr<detail::TemplateData>> file = read();
     if (!file) {

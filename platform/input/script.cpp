@@ -126,7 +126,8 @@ void InputScript::Add(Timing timing, double at, InputEvent event, int frameOffse
     entries_.push_back({timing, at, frameOffset, event});
 }
 
-InputScript InputScript::Parse(std::string_view text, std::string_view name) {
+InputScript InputScript::Parse(std::string_view file, std::string_view name) {
+    const std::string_view text = WithoutByteOrderMark(file);
     InputScript script;
     std::optional<double> lastFrame;
     std::optional<double> lastTime;

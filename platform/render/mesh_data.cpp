@@ -1,19 +1,15 @@
 #include "platform/render/mesh_data.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
+#include "platform/core/file_read.h"
 #include "platform/core/json/json_document.h"
 
 namespace engine {
 
 namespace {
 
-// A mesh file bigger than this is not one of ours; refusing it keeps a stray file from eating
-// the memory.
-constexpr std::uintmax_t kMaxMeshFileBytes = 16u << 20;
 constexpr std::uint32_t kMaxVertices = 1u << 20;
 
 using detail::json::Value;
@@ -110,20 +106,11 @@ Result<MeshData> ParseMeshData(std::string_view text) {
 }
 
 Result<MeshData> ReadMeshFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return Failure{path + ": cannot be read"};
+    FileRead read = ReadWholeFile(path, kMeshLimit);
+    if (!read.ok()) {
+        return Failure{read.problem};
     }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || std::uintmax_t(size) > kMaxMeshFileBytes) {
-        return Failure{path + ": larger than " + std::to_string(kMaxMeshFileBytes >> 20) + " MB"};
-    }
-    in.seekg(0);
-    std::string text(std::size_t(size), '\0');
-    if (!in.read(text.data(), size)) {
-        return Failure{path + ": cannot be read"};
-    }
-    Result<MeshData> mesh = ParseMeshData(text);
+    Result<MeshData> mesh = ParseMeshData(read.text);
     if (!mesh) {
         return Failure{path + ": " + mesh.error()};
     }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 #include "platform/storage/detail/process_stores.h"
 #include "platform/storage/file_store.h"
 #include "platform/storage/json.h"
@@ -20,12 +21,12 @@ std::map<std::string, int, std::less<>> ParseSettings(const std::string& text) {
     std::map<std::string, int, std::less<>> values;
     for (const auto& [key, value] : document.AsObject()) {
         if (value.kind() != JsonValue::Kind::Integer) {
-            throw JsonError("\"" + key + "\" holds " + std::string(KindName(value.kind())) +
+            throw JsonError(Quoted(key) + " holds " + std::string(KindName(value.kind())) +
                             ", not an integer");
         }
         const std::int64_t number = value.AsInteger();
         if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
-            throw JsonError("\"" + key + "\" holds " + std::to_string(number) +
+            throw JsonError(Quoted(key) + " holds " + std::to_string(number) +
                             ", outside the 32-bit range");
         }
         values[key] = static_cast<int>(number);

@@ -1,9 +1,8 @@
 #include "platform/audio/null/null_backend.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 
 namespace engine::audio {
 
@@ -20,42 +19,35 @@ std::uint16_t Le16(const unsigned char* p) {
 
 }  // namespace
 
-Result<ClipData> ReadWavHeader(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Failure{"no such file"};
-    }
-    std::array<unsigned char, 12> riff{};
-    if (!in.read(reinterpret_cast<char*>(riff.data()), riff.size()) ||
-        std::string_view(reinterpret_cast<const char*>(riff.data()), 4) != "RIFF" ||
-        std::string_view(reinterpret_cast<const char*>(riff.data()) + 8, 4) != "WAVE") {
+Result<ClipData> ReadWavHeader(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
         return Failure{"not a WAV file"};
     }
     int channels = 0;
     int rate = 0;
     int bytesPerFrame = 0;
+    std::size_t at = 12;
     // Chunks in any order; a bounded number, so that a file of endless empty chunks ends.
-    for (int chunk = 0; chunk < 64; ++chunk) {
-        std::array<unsigned char, 8> head{};
-        if (!in.read(reinterpret_cast<char*>(head.data()), head.size()))
-            break;
-        const std::string_view id(reinterpret_cast<const char*>(head.data()), 4);
-        const std::uint32_t size = Le32(head.data() + 4);
+    for (int chunk = 0; chunk < 64 && bytes.size() - at >= 8; ++chunk) {
+        const std::string_view id = bytes.substr(at, 4);
+        const std::uint32_t size = Le32(data + at + 4);
+        at += 8;
         if (id == "fmt ") {
-            std::array<unsigned char, 16> fmt{};
-            if (size < fmt.size() || !in.read(reinterpret_cast<char*>(fmt.data()), fmt.size())) {
+            constexpr std::size_t kFormatSize = 16;
+            if (size < kFormatSize || bytes.size() - at < kFormatSize) {
                 return Failure{"broken format chunk"};
             }
-            const int format = Le16(fmt.data());
-            channels = Le16(fmt.data() + 2);
-            rate = static_cast<int>(Le32(fmt.data() + 4));
-            const int bits = Le16(fmt.data() + 14);
+            const unsigned char* fmt = data + at;
+            const int format = Le16(fmt);
+            channels = Le16(fmt + 2);
+            rate = static_cast<int>(Le32(fmt + 4));
+            const int bits = Le16(fmt + 14);
             if (format != 1 || (bits != 8 && bits != 16) || channels < 1 || channels > 2 ||
                 rate <= 0) {
                 return Failure{"not 8- or 16-bit PCM in one or two channels"};
             }
             bytesPerFrame = channels * bits / 8;
-            in.seekg(static_cast<std::streamoff>(size - fmt.size() + (size & 1)), std::ios::cur);
         } else if (id == "data") {
             if (bytesPerFrame == 0) {
                 return Failure{"data before the format chunk"};
@@ -63,18 +55,22 @@ Result<ClipData> ReadWavHeader(const std::filesystem::path& file) {
             ClipData header;
             header.rate = rate;
             header.channels = channels;
+            // A header may claim more than the file holds; only what is there plays.
+            const std::size_t held = std::min<std::size_t>(size, bytes.size() - at);
             header.frames =
-                static_cast<std::int64_t>(size / static_cast<std::uint32_t>(bytesPerFrame));
+                static_cast<std::int64_t>(held / static_cast<std::size_t>(bytesPerFrame));
             return header;
-        } else {
-            in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
         }
+        const std::size_t padded = std::size_t{size} + (size & 1u);
+        if (padded > bytes.size() - at)
+            break;
+        at += padded;
     }
     return Failure{"no sound data"};
 }
 
-Result<std::shared_ptr<const ClipData>> NullBackend::Decode(const std::filesystem::path& file) {
-    Result<ClipData> header = ReadWavHeader(file);
+Result<std::shared_ptr<const ClipData>> NullBackend::Decode(std::string_view bytes) {
+    Result<ClipData> header = ReadWavHeader(bytes);
     if (!header)
         return Failure{header.error()};
     return std::shared_ptr<const ClipData>(std::make_shared<ClipData>(*std::move(header)));

@@ -14,14 +14,14 @@ public:
     NullBackend() : AudioBackend(kRate) {}
 
     std::string_view name() const override { return "null"; }
-    Result<std::shared_ptr<const ClipData>> Decode(const std::filesystem::path& file) override;
+    Result<std::shared_ptr<const ClipData>> Decode(std::string_view bytes) override;
     void Advance(double seconds) override;
 
 private:
     double pending_ = 0;  // output frames not yet whole
 };
 
-// The format and length of a PCM WAV file, without its samples.
-Result<ClipData> ReadWavHeader(const std::filesystem::path& file);
+// The format and length of a PCM WAV file's bytes, without its samples.
+Result<ClipData> ReadWavHeader(std::string_view bytes);
 
 }  // namespace engine::audio

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -32,8 +33,13 @@ public:
 
     std::string_view name() const override { return "sdl_mixer"; }
 
-    Result<std::shared_ptr<const ClipData>> Decode(const std::filesystem::path& file) override {
-        Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    Result<std::shared_ptr<const ClipData>> Decode(std::string_view bytes) override {
+        if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+            return Failure{"too large to decode"};
+        }
+        SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        // SDL_mixer closes the source, whether the decoding worked or not.
+        Mix_Chunk* chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
         if (!chunk) {
             return Failure{Mix_GetError()};
         }

@@ -91,16 +91,29 @@ struct Builder : nlohmann::json_sax<Json> {
         open.pop_back();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&,
+    bool parse_error(std::size_t, const std::string& token,
                      const nlohmann::detail::exception& e) override {
         error = e.what();
-        // The library quotes everything read since the last token, which can be the rest of a
-        // long file.
-        constexpr std::size_t kQuoteLimit = 60;
-        if (const std::size_t quote = error.find("last read: '");
-            quote != std::string::npos && error.size() > quote + kQuoteLimit) {
-            error.resize(quote + kQuoteLimit);
-            error += "...'";
+        // The library quotes the token it stopped in ("last read: '...'", "number overflow
+        // parsing '...'"), byte for byte, and that can be the rest of a long file: it is shown
+        // cut, with bytes beyond ASCII as escapes.
+        if (const std::size_t at = error.find(token); !token.empty() && at != std::string::npos) {
+            constexpr std::size_t kShown = 40;
+            constexpr char kDigits[] = "0123456789abcdef";
+            std::string shown;
+            for (std::size_t i = 0; i < token.size() && i < kShown; ++i) {
+                const auto byte = static_cast<unsigned char>(token[i]);
+                if (byte >= 0x7F) {
+                    shown += "\\x";
+                    shown += kDigits[byte >> 4];
+                    shown += kDigits[byte & 0xFu];
+                } else {
+                    shown += static_cast<char>(byte);
+                }
+            }
+            if (token.size() > kShown)
+                shown += "...";
+            error.replace(at, token.size(), shown);
         }
         return false;
     }

@@ -14,12 +14,14 @@
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/text.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/sdk/desktop/detail/ad_views.h"
 #include "platform/sdk/desktop/detail/event_log.h"
 #include "platform/storage/files.h"
 #include "platform/storage/json.h"
+#include "platform/storage/storage_error.h"
 
 namespace engine::sdk {
 
@@ -31,10 +33,10 @@ using storage::JsonValue;
 
 float Share(const JsonValue& value, const std::string& key) {
     if (value.kind() != JsonValue::Kind::Integer && value.kind() != JsonValue::Kind::Number)
-        throw std::runtime_error("'" + key + "' must be a number from 0 to 1");
+        throw std::runtime_error(Quoted(key, 80, '\'') + " must be a number from 0 to 1");
     const double share = value.AsNumber();
     if (!(share >= 0.0 && share <= 1.0))
-        throw std::runtime_error("'" + key + "' must be from 0 to 1, not " +
+        throw std::runtime_error(Quoted(key, 80, '\'') + " must be from 0 to 1, not " +
                                  storage::ToJson(value));
     return static_cast<float>(share);
 }
@@ -43,10 +45,10 @@ float Seconds(const JsonValue& value, const std::string& key) {
     // An hour is already far past any wait a tester means.
     constexpr double kLongest = 3600.0;
     if (value.kind() != JsonValue::Kind::Integer && value.kind() != JsonValue::Kind::Number)
-        throw std::runtime_error("'" + key + "' must be a number of seconds");
+        throw std::runtime_error(Quoted(key, 80, '\'') + " must be a number of seconds");
     const double seconds = value.AsNumber();
     if (!(seconds >= 0.0 && seconds <= kLongest))
-        throw std::runtime_error("'" + key + "' must be from 0 to 3600 seconds, not " +
+        throw std::runtime_error(Quoted(key, 80, '\'') + " must be from 0 to 3600 seconds, not " +
                                  storage::ToJson(value));
     return static_cast<float>(seconds);
 }
@@ -54,7 +56,7 @@ float Seconds(const JsonValue& value, const std::string& key) {
 void ReadFormat(const JsonValue& value, const std::string& name, AdNetworkSettings::Format& format,
                 bool& fillGiven) {
     if (value.kind() != JsonValue::Kind::Object)
-        throw std::runtime_error("'" + name + "' must be an object");
+        throw std::runtime_error(Quoted(name, 80, '\'') + " must be an object");
     for (const auto& [key, field] : value.AsObject()) {
         const std::string path = name + "." + key;
         if (key == "fill_rate") {
@@ -65,7 +67,7 @@ void ReadFormat(const JsonValue& value, const std::string& name, AdNetworkSettin
         } else if (key == "show_failure_rate") {
             format.showFailureRate = Share(field, path);
         } else {
-            throw std::runtime_error("unknown key '" + path + "'");
+            throw std::runtime_error("unknown key " + Quoted(path, 80, '\''));
         }
     }
 }
@@ -478,7 +480,7 @@ AdNetworkSettings AdNetworkSettings::Parse(std::string_view text) {
                 throw std::runtime_error("'network' must be true or false");
             settings.network = value.AsBool();
         } else {
-            throw std::runtime_error("unknown key '" + key + "'");
+            throw std::runtime_error("unknown key " + Quoted(key, 80, '\''));
         }
     }
     if (fill) {
@@ -501,6 +503,10 @@ AdNetworkSettings AdNetworkSettings::Read(const std::filesystem::path& file) {
         if (!text)
             return {};
         return Parse(*text);
+    } catch (const storage::StorageError& error) {
+        // Its message names the file already.
+        Log::Warning(std::string(error.what()) + "; the ad network keeps its defaults");
+        return {};
     } catch (const std::exception& error) {
         Log::Warning(file.string() + ": " + error.what() + "; the ad network keeps its defaults");
         return {};

@@ -1,14 +1,19 @@
 #include "platform/sdk/desktop/desktop_sdk.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <system_error>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 #include "platform/sdk/desktop/desktop_ads.h"
 #include "platform/sdk/desktop/detail/event_log.h"
 #include "platform/storage/files.h"
@@ -29,11 +34,30 @@ void EventLog::Write(std::string_view service, std::string_view call,
         line.push_back(std::move(field));
     const std::string text = storage::ToJson(JsonValue(std::move(line))) + "\n";
     std::lock_guard guard(mutex_);
-    std::ofstream out(path_, std::ios::app | std::ios::binary);
-    out << text;
-    if (!out && !warned_) {
+    // Without blocking: a FIFO that nobody reads (or a reader that stopped) costs lines, not the
+    // frame.
+    const int fd = ::open(path_.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    bool written = fd >= 0;
+    const int error = fd >= 0 ? 0 : errno;
+    if (fd >= 0) {
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const ssize_t wrote = ::write(fd, rest.data(), rest.size());
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                written = false;
+                break;
+            }
+            rest.remove_prefix(static_cast<std::size_t>(wrote));
+        }
+        ::close(fd);
+    }
+    if (!written && !warned_) {
         warned_ = true;
-        Log::Warning("cannot write the event log " + path_.string());
+        Log::Warning("cannot write the event log " + path_.string() +
+                     (error != 0 ? ": " + std::generic_category().message(error) : std::string()));
     }
 }
 
@@ -149,8 +173,8 @@ private:
                         remote_.emplace_back(key, storage::ToJson(value));
                         break;
                     default:
-                        Log::Error(remotePath_.string() + ": the value of '" + key +
-                                   "' is not a text; it is ignored");
+                        Log::Error(remotePath_.string() + ": the value of " +
+                                   Quoted(key, 80, '\'') + " is not a text; it is ignored");
                 }
             }
         } catch (const storage::JsonError& error) {

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/text.h"
+
 namespace engine::storage::json {
 namespace {
 
@@ -81,21 +83,24 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t position, const std::string&,
+    bool parse_error(std::size_t position, const std::string& token,
                      const nlohmann::detail::exception& e) {
         std::string reason = e.what();
-        // Drop the library's "[json.exception.parse_error.101] parse error at line 1, column 5: ".
-        if (const std::size_t colon = reason.find(": "); colon != std::string::npos) {
-            reason.erase(0, colon + 2);
-        }
-        // The library quotes everything read since the last token, which can be a whole long
-        // string.
-        constexpr std::size_t kQuoteLimit = 60;
-        if (const std::size_t quote = reason.find("last read: '");
-            quote != std::string::npos && reason.size() > quote + kQuoteLimit) {
-            reason.resize(quote + kQuoteLimit);
-            reason += "...'";
-        }
+        // Drop the library's "[json.exception.parse_error.101] parse error at line 1, column 5: "
+        // (or "[json.exception.out_of_range.406] "): the byte offset below says where.
+        const auto drop = [&reason](std::string_view start, std::string_view through) {
+            if (const std::size_t end = reason.find(through);
+                reason.starts_with(start) && end != std::string::npos) {
+                reason.erase(0, end + through.size());
+            }
+        };
+        drop("[json.exception.", "] ");
+        drop("parse error", ": ");
+        // The library quotes the token it stopped in ("last read: '...'", "number overflow
+        // parsing '...'") byte for byte, and that can be a whole long string.
+        const std::string quoted = "'" + token + "'";
+        if (const std::size_t at = reason.find(quoted); !token.empty() && at != std::string::npos)
+            reason.replace(at, quoted.size(), Quoted(token, 40, '\''));
         // The library counts from 1 and one past the fault at the end of the text.
         return Fail("invalid JSON at byte " + std::to_string(position > 0 ? position - 1 : 0) +
                     ": " + reason);

@@ -115,6 +115,14 @@ TEST(MatchScript, ReadsEveryCommandWithCommentsAndBlankLines) {
     EXPECT_EQ(c[8].line, 11);
 }
 
+// Editors that save "UTF-8 with BOM" put three bytes before the first command.
+TEST(MatchScript, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
+    const MatchScript script = MatchScript::Parse("\xEF\xBB\xBFwait 3\n", "bom.txt");
+    ASSERT_EQ(script.commands().size(), 1u);
+    EXPECT_EQ(script.commands()[0].kind, Kind::Wait);
+    EXPECT_EQ(script.commands()[0].text, "wait 3");
+}
+
 struct BadLine {
     const char* text;
     const char* message;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/log.h"
@@ -61,6 +62,20 @@ TEST_F(DesktopSdkTest, EveryServiceWritesOneJsonLinePerCall) {
         log.find(R"({"service":"attribution","call":"event","token":"w8gy4f","parameters":{}})"),
         std::string::npos);
     EXPECT_NE(log.find(R"({"service":"social","call":"initialize"})"), std::string::npos);
+}
+
+// A log that is a FIFO nobody reads must not hold the frame: the calls go on, one warning says why.
+TEST_F(DesktopSdkTest, AnEventLogThatCannotTakeLinesCostsOneWarning) {
+    ASSERT_EQ(::mkfifo((folder_ / kEventLogFileName).c_str(), 0600), 0);
+    LogCapture log;
+    {
+        Services services = CreateDesktopServices(folder_);
+        services.attribution->TrackEvent("w8gy4f", {});
+        services.social->Initialize();
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning,
+                        "cannot write the event log " + (folder_ / kEventLogFileName).string()),
+              1u);
 }
 
 TEST_F(DesktopSdkTest, RemoteStoreIsReadFromTheDataFolder) {

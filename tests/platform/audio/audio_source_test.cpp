@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/audio/audio_backend.h"
@@ -28,6 +29,9 @@ protected:
         std::filesystem::create_directories(root_ / "sounds");
         audio::testing::WriteSine(root_ / "sounds" / "tone.wav", 0.5, 440);
         std::ofstream(root_ / "sounds" / "broken.wav") << "not a sound";
+        // Neither is read: a FIFO would block the frame for ever.
+        EXPECT_EQ(::mkfifo((root_ / "sounds" / "pipe.wav").c_str(), 0600), 0);
+        std::filesystem::create_directories(root_ / "sounds" / "folder.wav");
         previousRoot_ = Resources::root();
         Resources::SetRoot(root_.string());
         world_ = std::make_unique<World>();
@@ -60,13 +64,18 @@ TEST_F(AudioSourceTest, ClipKnowsItsNameAndLength) {
 }
 
 TEST_F(AudioSourceTest, UnreadableClipsNameTheFileAndTheReason) {
+    const std::string cannotRead = ": cannot read " + root_.string() + "/sounds/";
     const struct {
         const char* path;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"sounds/missing.wav", "cannot load the sound 'sounds/missing.wav': no such file"},
         {"sounds/broken.wav", "cannot load the sound 'sounds/broken.wav': not a WAV file"},
         {"../outside.wav", "cannot load the sound '../outside.wav': not a resource name"},
+        {"sounds/pipe.wav", "cannot load the sound 'sounds/pipe.wav'" + cannotRead +
+                                "pipe.wav: it is a FIFO, not a regular file"},
+        {"sounds/folder.wav", "cannot load the sound 'sounds/folder.wav'" + cannotRead +
+                                  "folder.wav: it is a folder, not a regular file"},
     };
     for (const auto& c : cases) {
         const Result<AudioClipRef> clip = AudioClip::Load(c.path);

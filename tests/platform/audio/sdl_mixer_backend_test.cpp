@@ -39,12 +39,14 @@ TEST(SdlMixerBackend, PitchedVoiceReachesTheDeviceAtItsPitch) {
         Result<std::unique_ptr<AudioBackend>> opened = OpenSdlMixerBackend();
         ASSERT_TRUE(opened) << opened.error();
         const std::unique_ptr<AudioBackend> backend = *std::move(opened);
-        const auto clip = backend->Decode(folder / "tone.wav");
+        std::ifstream tone(folder / "tone.wav", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(tone)), {});
+        const auto clip = backend->Decode(bytes);
         ASSERT_TRUE(clip) << clip.error();
         EXPECT_NEAR((*clip)->seconds(), 1.0, 1e-3);
-        const auto missing = backend->Decode(folder / "none.wav");
-        EXPECT_FALSE(missing);
-        EXPECT_FALSE(missing.error().empty());
+        const auto broken = backend->Decode("RIFF....WAVEdata");
+        EXPECT_FALSE(broken);
+        EXPECT_FALSE(broken.error().empty());
         backend->mixer().Play(*clip, 2.0f, 1.0f, false);
         // The disk driver writes in real time; the voice lasts half a second at pitch 2.
         std::this_thread::sleep_for(std::chrono::milliseconds(700));

@@ -216,9 +216,12 @@ TEST_F(SceneTest, UnloadIsAsynchronousAndDestroysTheScenesObjects) {
 
 struct BadCase {
     const char* name;
-    const char* text;
+    std::string text;
     std::vector<const char*> mentions;  // each must appear in the error
 };
+
+// In a file, a name of 100,005 bytes that starts by colouring the terminal red.
+const std::string kFloodingName = "\\u001b[31m" + std::string(100000, 'n');
 
 class BadSceneTest : public SceneTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -238,6 +241,9 @@ TEST_P(BadSceneTest, FailsNamingFileObjectAndFieldAndLoadsNothing) {
         EXPECT_NE(operation.error().find(mention), std::string::npos) << operation.error();
     }
     EXPECT_TRUE(log.Contains(LogLevel::Error, operation.error()));
+    // What the file holds is echoed cut and escaped: one short line, whatever the file.
+    EXPECT_LT(operation.error().size(), 600u) << operation.error();
+    EXPECT_EQ(operation.error().find_first_of("\x1b\n"), std::string::npos) << operation.error();
     EXPECT_EQ(world.objects().size(), objects);
     EXPECT_TRUE(Cell::awake.empty());
     EXPECT_EQ(world.scenes().size(), 1u);
@@ -284,8 +290,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{
             "IntegerOutOfRange",
             R"({"objects": [{"name": "A", "components": [{"type": "Cell", "fields": {"index": 3000000000}}]}]})",
-            {"'index'", "32-bit"}}),
+            {"'index'", "32-bit"}},
+        BadCase{"FloodingObjectName",
+                R"({"objects": [{"name": ")" + kFloodingName +
+                    R"(", "components": [{"type": "Cell", "fields": {"index": "x"}}]}]})",
+                {"object '\\x1b[31mnnn", "(100005 bytes)", "'index'"}},
+        BadCase{"FloodingTypeName",
+                R"({"objects": [{"name": "A", "components": [{"type": ")" +
+                    std::string(100000, 'T') + "\\n" + R"("}]}]})",
+                {"unknown component type 'TTT", "(100001 bytes)"}},
+        BadCase{"FloodingNumber",
+                R"({"objects": [{"name": "A", "transform": {"position": [)" +
+                    std::string(100000, '9') + R"(e9999]}}]})",
+                {"not JSON", "number overflow parsing '9999", "...'"}}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return param.param.name; });
+
+// A scene file replaced by something that is no file is not read, and the error says what it is.
+TEST_F(SceneTest, SceneThatIsNoPlainFileSaysWhatItIs) {
+    std::filesystem::create_directories(root_ / "scenes" / "Folder.json");
+    std::filesystem::create_symlink("/dev/zero", root_ / "scenes" / "Zero.json");
+    LogCapture log;
+    for (const auto& [name, kind] :
+         {std::pair{"Folder", "a folder"}, std::pair{"Zero", "a character device"}}) {
+        AsyncOperation operation = Load(name);
+        EXPECT_TRUE(operation.failed()) << name;
+        EXPECT_NE(operation.error().find(std::string(name) + ".json: it is " + kind +
+                                         ", not a regular file"),
+                  std::string::npos)
+            << operation.error();
+    }
+}
 
 TEST_F(SceneTest, MissingOrUnsafeSceneNameFails) {
     LogCapture log;

@@ -99,6 +99,14 @@ TEST(InputScript, PlaysEveryActionAtItsMoment) {
               }));
 }
 
+// Editors that save "UTF-8 with BOM" put three bytes before the first moment.
+TEST(InputScript, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    EXPECT_EQ(Play("\xEF\xBB\xBF"
+                   "frame 1 press 10 20\n",
+                   2),
+              (std::vector<std::string>{"1: down p0 10,20 @1"}));
+}
+
 TEST(InputScript, LinesDueInTheSamePollKeepScriptOrder) {
     // The first poll comes late (frame 5): everything due by then arrives at once, in order.
     ScriptedInputSource source(

@@ -1,8 +1,11 @@
 // The parts of a frame that give shapes their look: meshes read from data, the one light and
 // the shadows under things.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/statics.h"
 #include "platform/core/world.h"
@@ -71,9 +74,31 @@ TEST(MeshData, ABrokenFileSaysWhatIsWrong) {
         EXPECT_NE(mesh.error().find(c.expected), std::string::npos)
             << c.text << " gave: " << mesh.error();
     }
-    const Result<MeshData> missing = ReadMeshFile("/no/such/mesh.json");
-    EXPECT_FALSE(missing);
-    EXPECT_NE(missing.error().find("/no/such/mesh.json"), std::string::npos) << missing.error();
+}
+
+// A mesh file is read only when it is a plain file within its bound: a FIFO in its place would
+// stall the first frame that draws it, a link to /dev/zero would fill the memory.
+TEST(MeshData, OnlyPlainFilesAreRead) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("noughts-mesh-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "folder.json");
+    ASSERT_EQ(::mkfifo((folder / "fifo.json").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.json");
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"missing.json", "missing.json: no such file"},
+        {"fifo.json", "fifo.json: it is a FIFO, not a regular file"},
+        {"zero.json", "zero.json: it is a character device, not a regular file"},
+        {"folder.json", "folder.json: it is a folder, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const Result<MeshData> mesh = ReadMeshFile((folder / c.name).string());
+        EXPECT_FALSE(mesh) << c.name;
+        EXPECT_NE(mesh.error().find(c.expected), std::string::npos) << mesh.error();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(MeshData, NamesStayInsideTheirFolder) {

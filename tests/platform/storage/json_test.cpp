@@ -62,14 +62,24 @@ TEST(Json, MalformedTextIsAnErrorSayingWhere) {
         {"// comment\n1", "invalid JSON at byte 0"},
         {"NaN", "invalid JSON at byte 0"},
         {"[01]", "invalid JSON at byte"},
+        // The token the library quotes is shown cut and escaped, however long the file's is.
+        {"[" + std::string(100000, '9') + "e9999]",
+         "invalid JSON at byte 100005: number overflow parsing '9999"},
+        {"\"\xff" + std::string(100000, 'a'),
+         "invalid JSON at byte 1: syntax error while parsing value - invalid string: ill-formed "
+         "UTF-8 "
+         "byte; last read: '\"\\xff'"},
+        {"[\"" + std::string(100000, 'a'), "invalid JSON at byte 100002"},
     };
     for (const Malformed& c : cases) {
         try {
             ParseJson(c.text);
-            ADD_FAILURE() << "no error for " << c.text;
+            ADD_FAILURE() << "no error for " << c.text.substr(0, 80);
         } catch (const JsonError& error) {
-            EXPECT_TRUE(std::string(error.what()).starts_with(c.message))
-                << c.text << " -> " << error.what();
+            const std::string what = error.what();
+            EXPECT_TRUE(what.starts_with(c.message)) << c.text.substr(0, 80) << " -> " << what;
+            EXPECT_LT(what.size(), 300u) << what;
+            EXPECT_EQ(what.find('\xff'), std::string::npos) << what;
         }
     }
 }
