@@ -17,17 +17,18 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "platform/core/error.h"
+
 namespace engine::bridge {
 
-class BridgeError : public std::runtime_error {
+class BridgeError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 class ObjectPeer;

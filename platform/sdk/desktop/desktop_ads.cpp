@@ -4,12 +4,12 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "platform/core/application.h"
 #include "platform/core/component.h"
+#include "platform/core/error.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
@@ -33,11 +33,10 @@ using storage::JsonValue;
 
 float Share(const JsonValue& value, const std::string& key) {
     if (value.kind() != JsonValue::Kind::Integer && value.kind() != JsonValue::Kind::Number)
-        throw std::runtime_error(Quoted(key, 80, '\'') + " must be a number from 0 to 1");
+        throw Error(Quoted(key, 80, '\'') + " must be a number from 0 to 1");
     const double share = value.AsNumber();
     if (!(share >= 0.0 && share <= 1.0))
-        throw std::runtime_error(Quoted(key, 80, '\'') + " must be from 0 to 1, not " +
-                                 storage::ToJson(value));
+        throw Error(Quoted(key, 80, '\'') + " must be from 0 to 1, not " + storage::ToJson(value));
     return static_cast<float>(share);
 }
 
@@ -45,18 +44,18 @@ float Seconds(const JsonValue& value, const std::string& key) {
     // An hour is already far past any wait a tester means.
     constexpr double kLongest = 3600.0;
     if (value.kind() != JsonValue::Kind::Integer && value.kind() != JsonValue::Kind::Number)
-        throw std::runtime_error(Quoted(key, 80, '\'') + " must be a number of seconds");
+        throw Error(Quoted(key, 80, '\'') + " must be a number of seconds");
     const double seconds = value.AsNumber();
     if (!(seconds >= 0.0 && seconds <= kLongest))
-        throw std::runtime_error(Quoted(key, 80, '\'') + " must be from 0 to 3600 seconds, not " +
-                                 storage::ToJson(value));
+        throw Error(Quoted(key, 80, '\'') + " must be from 0 to 3600 seconds, not " +
+                    storage::ToJson(value));
     return static_cast<float>(seconds);
 }
 
 void ReadFormat(const JsonValue& value, const std::string& name, AdNetworkSettings::Format& format,
                 bool& fillGiven) {
     if (value.kind() != JsonValue::Kind::Object)
-        throw std::runtime_error(Quoted(name, 80, '\'') + " must be an object");
+        throw Error(Quoted(name, 80, '\'') + " must be an object");
     for (const auto& [key, field] : value.AsObject()) {
         const std::string path = name + "." + key;
         if (key == "fill_rate") {
@@ -67,7 +66,7 @@ void ReadFormat(const JsonValue& value, const std::string& name, AdNetworkSettin
         } else if (key == "show_failure_rate") {
             format.showFailureRate = Share(field, path);
         } else {
-            throw std::runtime_error("unknown key " + Quoted(path, 80, '\''));
+            throw Error("unknown key " + Quoted(path, 80, '\''));
         }
     }
 }
@@ -207,7 +206,7 @@ public:
     void DisplayBanner() override {
         log_->Write("ads", "display", {{"format", JsonValue("banner")}});
         if (!bannerReady_)
-            throw std::runtime_error("no banner has been loaded");
+            throw Error("no banner has been loaded");
         if (!banner_) {
             AdNetworkHost* host = Host();
             banner_ = Ref<SceneObject>(
@@ -456,10 +455,10 @@ AdNetworkSettings AdNetworkSettings::Parse(std::string_view text) {
     try {
         document = storage::ParseJson(text);
     } catch (const storage::JsonError& error) {
-        throw std::runtime_error(std::string("not JSON (") + error.what() + ")");
+        throw Error(std::string("not JSON (") + error.what() + ")");
     }
     if (document.kind() != JsonValue::Kind::Object)
-        throw std::runtime_error("not a JSON object");
+        throw Error("not a JSON object");
     std::optional<float> fill;
     bool interstitialFill = false;
     bool rewardedFill = false;
@@ -477,10 +476,10 @@ AdNetworkSettings AdNetworkSettings::Parse(std::string_view text) {
             settings.rewardedCompletion = Share(value, key);
         } else if (key == "network") {
             if (value.kind() != JsonValue::Kind::Bool)
-                throw std::runtime_error("'network' must be true or false");
+                throw Error("'network' must be true or false");
             settings.network = value.AsBool();
         } else {
-            throw std::runtime_error("unknown key " + Quoted(key, 80, '\''));
+            throw Error("unknown key " + Quoted(key, 80, '\''));
         }
     }
     if (fill) {

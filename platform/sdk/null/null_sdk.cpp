@@ -1,6 +1,6 @@
 #include "platform/sdk/null/null_sdk.h"
 
-#include <stdexcept>
+#include "platform/core/error.h"
 
 namespace engine::sdk {
 
@@ -52,7 +52,7 @@ void NullAnalyticsBackend::SetCollectionEnabled(bool enabled) {
 
 void NullAnalyticsBackend::LogEvent(std::string_view name, const Parameters& parameters) {
     if (name == failing_)
-        throw std::runtime_error("refused " + std::string(name));
+        throw Error("refused " + std::string(name));
     calls.Add(FormatCall("event", name, parameters));
 }
 
@@ -129,7 +129,7 @@ void NullAdMediationSdk::LoadInterstitial() {
 void NullAdMediationSdk::ShowInterstitial(std::string_view placement) {
     calls.Add("show interstitial " + std::string(placement));
     if (showsThrow)
-        throw std::runtime_error("interstitial show refused");
+        throw Error("interstitial show refused");
 }
 
 bool NullAdMediationSdk::IsRewardedVideoAvailable() {
@@ -145,7 +145,7 @@ bool NullAdMediationSdk::IsRewardedVideoAvailable() {
 void NullAdMediationSdk::ShowRewardedVideo(std::string_view placement) {
     calls.Add("show rewarded " + std::string(placement));
     if (showsThrow)
-        throw std::runtime_error("rewarded video show refused");
+        throw Error("rewarded video show refused");
 }
 
 void NullAdMediationSdk::LoadBanner() {
@@ -155,13 +155,13 @@ void NullAdMediationSdk::LoadBanner() {
 void NullAdMediationSdk::DisplayBanner() {
     calls.Add("display banner");
     if (showsThrow)
-        throw std::runtime_error("banner display refused");
+        throw Error("banner display refused");
 }
 
 void NullAdMediationSdk::HideBanner() {
     calls.Add("hide banner");
     if (showsThrow)
-        throw std::runtime_error("banner hide refused");
+        throw Error("banner hide refused");
 }
 
 void NullAdMediationSdk::SetPaused(bool paused) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/core/application.h"
+#include "platform/core/error.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
@@ -48,7 +49,7 @@ TEST_P(AdNetworkSettingsText, IsReadOrRefusedNamingTheKey) {
     try {
         AdNetworkSettings::Parse(c.text);
         ADD_FAILURE() << "accepted " << c.text;
-    } catch (const std::runtime_error& error) {
+    } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), c.error);
     }
 }
@@ -262,7 +263,7 @@ TEST_F(DesktopAdsTest, CertainOutcomesTakeNothingFromTheRandomSource) {
 
 TEST_F(DesktopAdsTest, TheBannerIsAStripThatShowsOnceLoaded) {
     Open();
-    EXPECT_THROW(network->DisplayBanner(), std::runtime_error);
+    EXPECT_THROW(network->DisplayBanner(), Error);
     network->LoadBanner();
     RunSeconds(0.6f);
     EXPECT_THAT(events, ElementsAre("banner_loaded"));
