@@ -3,10 +3,11 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/error.h"
 
 namespace engine {
 struct StaticReset;
@@ -16,7 +17,7 @@ namespace Corvane {
 
 // Why the catalogue could not be read. The message names the resource and, for a bad line, its
 // number (the header is line 1; a line feed inside quotes does not start a new line).
-class LevelCatalogueError : public std::runtime_error {
+class LevelCatalogueError : public engine::Error {
 public:
     enum class Kind {
         MissingResource,  // the text resource does not exist or cannot be read
@@ -26,7 +27,7 @@ public:
     };
 
     LevelCatalogueError(Kind kind, const std::string& message)
-        : std::runtime_error(message), kind_(kind) {}
+        : engine::Error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
 
 private:

@@ -2,19 +2,19 @@
 // the operation that needs it, naming the component and the field.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "platform/core/error.h"
 #include "platform/core/ref.h"
 
 namespace Corvane {
 
-class MissingReferenceError : public std::logic_error {
+class MissingReferenceError : public engine::Error {
 public:
     MissingReferenceError(std::string_view owner, std::string_view field)
-        : std::logic_error(std::string(owner) + ": the reference '" + std::string(field) +
-                           "' is not set") {}
+        : engine::Error(std::string(owner) + ": the reference '" + std::string(field) +
+                        "' is not set") {}
 };
 
 template <class T>
