@@ -73,8 +73,8 @@ void PrepareGame() {
     Corvane::RegisterMenuTypes();
     RegisterMatchTypes();
     Corvane::Gameplay::SetLevelBuilder(
-        [](const engine::Template& level, engine::Transform& parent, std::string& why) {
-            return match::BuildLevel(level, &parent, why);
+        [](const engine::Template& level, engine::Transform& parent) {
+            return match::BuildLevel(level, &parent);
         });
 }
 

@@ -63,12 +63,9 @@ public:
         world->AddSystem<engine::TweenSystem>();
         world->AddSystem<engine::WidgetSystem>();
         world->AddSystem<engine::RenderSystem>(std::make_unique<engine::NullRenderer>());
-        const engine::Result<const engine::Template*> level =
-            engine::Resources::LoadTemplate("Levels/" + name);
-        std::string error = level.error();
-        if (!level || match::BuildLevel(**level, nullptr, error) == nullptr) {
-            throw std::runtime_error(error);
-        }
+        // A level that does not load or build throws, naming what is wrong with it.
+        (void)match::BuildLevel(*engine::Resources::LoadTemplate("Levels/" + name).value(), nullptr)
+            .value();
     }
     ~Level() { engine::storage::SetDataFiles(nullptr); }
 

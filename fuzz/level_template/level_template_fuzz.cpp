@@ -59,15 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         world.AddSystem<engine::InputSystem>();
         world.AddSystem<engine::AnimationSystem>();
         world.AddSystem<engine::TweenSystem>();
-        std::string error;
-        engine::SceneObject* level = match::BuildLevel(**parsed, nullptr, error);
-        if (level == nullptr) {
-            if (error.empty() || error.find('\n') != std::string::npos) {
+        const engine::Result<engine::SceneObject*> level = match::BuildLevel(**parsed, nullptr);
+        if (!level) {
+            if (level.error().empty() || level.error().find('\n') != std::string::npos) {
                 std::abort();
             }
         } else {
             world.RunFrames(60);
-            world.Destroy(*level);
+            world.Destroy(**level);
             world.RunFrame();
         }
     }

@@ -607,20 +607,20 @@ std::vector<std::string> CheckLevel(const SceneObject& root) {
     return check.problems;
 }
 
-engine::SceneObject* BuildLevel(const engine::Template& level, engine::Transform* parent,
-                                std::string& error) {
+engine::Result<engine::SceneObject*> BuildLevel(const engine::Template& level,
+                                                engine::Transform* parent) {
     engine::World& world = engine::World::Current();
     SceneObject& holder = world.CreateObject("LevelCheck", parent);
     holder.SetActive(false);
     SceneObject& copy = world.Instantiate(level, &holder.transform());
     const std::vector<std::string> problems = CheckLevel(copy);
     if (!problems.empty()) {
-        error = level.source() + ":";
+        std::string error = level.source() + ":";
         for (std::size_t i = 0; i < problems.size(); ++i) {
             error += (i == 0 ? " " : "; ") + problems[i];
         }
         world.Destroy(holder);
-        return nullptr;
+        return engine::Failure{std::move(error)};
     }
     copy.transform().SetParent(parent, false);
     world.Destroy(holder);

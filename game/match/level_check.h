@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/error.h"
+
 namespace engine {
 class SceneObject;
 class Template;
@@ -25,9 +27,10 @@ namespace match {
 std::vector<std::string> CheckLevel(const engine::SceneObject& root);
 
 // A copy of `level` below `parent` (keeping the template's local placement), made below an
-// inactive holder first so that nothing of it wakes before CheckLevel has passed it. On a fault
-// nothing is left in the world and `error` reads "<source>: <first problem>; <second>; ...".
-engine::SceneObject* BuildLevel(const engine::Template& level, engine::Transform* parent,
-                                std::string& error);
+// inactive holder first so that nothing of it wakes before CheckLevel has passed it; never null.
+// On a fault nothing is left in the world and the failure reads "<source>: <first problem>;
+// <second>; ...".
+engine::Result<engine::SceneObject*> BuildLevel(const engine::Template& level,
+                                                engine::Transform* parent);
 
 }  // namespace match

@@ -64,12 +64,12 @@ void Gameplay::BuildLevel() {
     engine::World& world = object().world();
     engine::SceneObject* copy = nullptr;
     if (builder_) {
-        std::string error;
-        copy = builder_(**original, transform(), error);
-        if (copy == nullptr) {
-            Fail(n, entry, error);
+        const engine::Result<engine::SceneObject*> built = builder_(**original, transform());
+        if (!built) {
+            Fail(n, entry, built.error());
             return;
         }
+        copy = *built;
     } else {
         copy = &world.Instantiate(**original, &transform());
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/error.h"
 #include "platform/core/ref.h"
 #include "platform/core/statics.h"
 #include "platform/widgets/graphic.h"
@@ -25,11 +26,10 @@ namespace Corvane {
 class Gameplay : public Scene {
 public:
     // Makes the copy of a level template under `parent` (keeping the template's local placement),
-    // or returns nullptr with the reason in `error`. The default copies the template as it is; the
-    // program installs the match's builder, which first checks that the level holds what its
-    // match looks up.
-    using LevelBuilder = std::function<engine::SceneObject*(
-        const engine::Template& level, engine::Transform& parent, std::string& error)>;
+    // or fails with the reason. The default copies the template as it is; the program installs
+    // the match's builder, which first checks that the level holds what its match looks up.
+    using LevelBuilder = std::function<engine::Result<engine::SceneObject*>(
+        const engine::Template& level, engine::Transform& parent)>;
     // An empty builder restores the default. The statics reset does too.
     static void SetLevelBuilder(LevelBuilder builder);
 

@@ -106,8 +106,8 @@ public:
     BootedGame() {
         engine::sdk::Install({backend, {}, {}, {}, {}});
         Corvane::Gameplay::SetLevelBuilder(
-            [](const engine::Template& original, engine::Transform& parent, std::string& why) {
-                return match::BuildLevel(original, &parent, why);
+            [](const engine::Template& original, engine::Transform& parent) {
+                return match::BuildLevel(original, &parent);
             });
         world.LoadSceneAsync("GameManager", engine::LoadMode::Single);
     }

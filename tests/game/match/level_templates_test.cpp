@@ -189,9 +189,9 @@ TEST(LevelTemplates, ALevelThatLacksAPieceDoesNotBuildAndNamesIt) {
         const auto broken = engine::Template::Parse(file.dump(), source);
         ASSERT_TRUE(broken) << broken.error();
 
-        std::string error;
-        engine::SceneObject* built = match::BuildLevel(**broken, nullptr, error);
-        EXPECT_EQ(built, nullptr);
+        const engine::Result<engine::SceneObject*> built = match::BuildLevel(**broken, nullptr);
+        EXPECT_FALSE(built);
+        const std::string& error = built.error();
         EXPECT_EQ(error.rfind(source + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(removal.reported), std::string::npos) << error;
         // Nothing of it woke, and nothing of it is left once the frame ends.

@@ -42,12 +42,12 @@ engine::SceneObject& MatchWorld::Load(const std::string& name) {
         ADD_FAILURE() << found.error();
         throw std::runtime_error(found.error());
     }
-    std::string error;
-    level = match::BuildLevel(**found, nullptr, error);
-    if (!level) {
-        ADD_FAILURE() << error;
-        throw std::runtime_error(error);
+    const engine::Result<engine::SceneObject*> built = match::BuildLevel(**found, nullptr);
+    if (!built) {
+        ADD_FAILURE() << built.error();
+        throw std::runtime_error(built.error());
     }
+    level = *built;
     return *level;
 }
 
