@@ -16,6 +16,7 @@
 
 #include "platform/audio/audio_backend.h"
 #include "platform/bridge/bridge.h"
+#include "platform/core/error.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/resources.h"
@@ -283,7 +284,7 @@ int RunGame(const Options& options) {
                 [&watch] { return watch.levelBuilt(); });
             recorder = recording.get();
             input = std::move(recording);
-        } catch (const std::runtime_error& failure) {
+        } catch (const engine::Error& failure) {
             Report(failure.what());
             return 2;
         }
@@ -384,7 +385,7 @@ int RunGame(const Options& options) {
     if (recorder != nullptr) {
         try {
             recorder->Finish();
-        } catch (const std::runtime_error& failure) {
+        } catch (const engine::Error& failure) {
             return fail(failure.what());
         }
     }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <sstream>
-#include <stdexcept>
 
 #include "platform/anim/animator.h"
+#include "platform/core/error.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
@@ -172,7 +172,7 @@ BallInPlay AimSolver::FindBall() {
 engine::Vec3 AimSolver::CellTarget(int cell, engine::Collider** volume) {
     const std::vector<engine::SceneObject*> cells = Cells();
     if (cell < 0 || cell >= static_cast<int>(cells.size()) || cells[cell] == nullptr) {
-        throw std::runtime_error("the board has no cell " + std::to_string(cell));
+        throw engine::Error("the board has no cell " + std::to_string(cell));
     }
     engine::SceneObject& object = *cells[cell];
     engine::Collider* found = object.GetComponent<engine::Collider>();
@@ -186,8 +186,8 @@ engine::Vec3 AimSolver::CellTarget(int cell, engine::Collider** volume) {
         }
     }
     if (found == nullptr) {
-        throw std::runtime_error("cell " + std::to_string(cell) + " ('" + object.name() +
-                                 "') has no trigger volume");
+        throw engine::Error("cell " + std::to_string(cell) + " ('" + object.name() +
+                            "') has no trigger volume");
     }
     if (volume != nullptr) {
         *volume = found;
@@ -240,7 +240,7 @@ ShotDrag AimSolver::Aim(int cell) {
 AimedShot AimSolver::Plan(int cell) {
     const BallInPlay ball = FindBall();
     if (ball.ball == nullptr || ball.body == nullptr) {
-        throw std::runtime_error("no ball is ready to shoot");
+        throw engine::Error("no ball is ready to shoot");
     }
     engine::Collider* volume = nullptr;
     AimedShot shot;
@@ -276,15 +276,14 @@ AimedShot AimSolver::Plan(int cell) {
             }
             const bool own = other.transform().IsChildOf(ball.ball->transform());
             if (!own && !hit.collider->isTrigger()) {
-                throw std::runtime_error("the shot at cell " + std::to_string(cell) +
-                                         " would be stopped by '" + other.name() + "'");
+                throw engine::Error("the shot at cell " + std::to_string(cell) +
+                                    " would be stopped by '" + other.name() + "'");
             }
             if (!own) {
                 for (std::size_t c = 0; c < cells.size(); ++c) {
                     if (cells[c] != nullptr && other.transform().IsChildOf(cells[c]->transform())) {
-                        throw std::runtime_error("the shot at cell " + std::to_string(cell) +
-                                                 " would reach cell " + std::to_string(c) +
-                                                 " first");
+                        throw engine::Error("the shot at cell " + std::to_string(cell) +
+                                            " would reach cell " + std::to_string(c) + " first");
                     }
                 }
             }
@@ -295,29 +294,29 @@ AimedShot AimSolver::Plan(int cell) {
         }
     }
     if (!reached) {
-        throw std::runtime_error("the shot at cell " + std::to_string(cell) +
-                                 " does not reach its volume");
+        throw engine::Error("the shot at cell " + std::to_string(cell) +
+                            " does not reach its volume");
     }
 
     const engine::Camera* camera = engine::Camera::main();
     if (camera == nullptr) {
-        throw std::runtime_error("there is no main camera to aim through");
+        throw engine::Error("there is no main camera to aim through");
     }
     const engine::Vec3 onScreen = camera->WorldToScreenPoint(shot.start);
     shot.drag.press = engine::Vec2(onScreen);
     shot.drag.release = shot.drag.press + aim.drag;
     if (!(onScreen.z > 0.0f) || !OnScreen(shot.drag.press)) {
-        throw std::runtime_error("the ball is not on the screen");
+        throw engine::Error("the ball is not on the screen");
     }
     const engine::SceneObject* pressed =
         engine::PickColliderObject(shot.drag.press, engine::PickTriggers::PassThrough);
     if (pressed == nullptr || !pressed->transform().IsChildOf(ball.ball->transform())) {
-        throw std::runtime_error("a press on the ball at " + Show(shot.drag.press) +
-                                 " meets another collider first");
+        throw engine::Error("a press on the ball at " + Show(shot.drag.press) +
+                            " meets another collider first");
     }
     if (!OnScreen(shot.drag.release)) {
-        throw std::runtime_error("cell " + std::to_string(cell) + " needs a release at " +
-                                 Show(shot.drag.release) + ", off the screen");
+        throw engine::Error("cell " + std::to_string(cell) + " needs a release at " +
+                            Show(shot.drag.release) + ", off the screen");
     }
     return shot;
 }

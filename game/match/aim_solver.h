@@ -52,7 +52,7 @@ public:
     // The ball that takes the next shot (Ready, in the variant of the live referee), or a ball of
     // nullptr when there is none.
     static BallInPlay FindBall();
-    // The world centre of cell `cell`'s trigger volume; throws std::runtime_error when the board
+    // The world centre of cell `cell`'s trigger volume; throws engine::Error when the board
     // has no such cell.
     static engine::Vec3 CellTarget(int cell, engine::Collider** volume = nullptr);
 
@@ -62,7 +62,7 @@ public:
     std::string WhyNeverReady() override;
     ShotDrag Aim(int cell) override;
 
-    // As Aim, with the predicted flight; throws std::runtime_error naming what failed.
+    // As Aim, with the predicted flight; throws engine::Error naming what failed.
     AimedShot Plan(int cell);
 
 private:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
-#include <stdexcept>
 
 namespace {
 
@@ -167,14 +166,14 @@ std::optional<engine::Vec3> CrossingAtDepth(const LaunchSetup& setup, engine::Ve
 AimResult SolveDrag(const LaunchSetup& setup, engine::Vec3 target, float tolerance,
                     engine::Vec2 maxDrag) {
     if (!(target.z > setup.start.z)) {
-        throw std::runtime_error("the target " + Show(target) + " is not in front of the ball at " +
-                                 Show(setup.start));
+        throw engine::Error("the target " + Show(target) + " is not in front of the ball at " +
+                            Show(setup.start));
     }
     const std::vector<Candidate> guesses = FirstGuesses(setup, target, maxDrag.y);
     if (guesses.empty()) {
-        throw std::runtime_error("no drag of up to " + std::to_string(int(maxDrag.y)) +
-                                 " pixels lifts the ball at " + Show(setup.start) + " to " +
-                                 Show(target));
+        throw engine::Error("no drag of up to " + std::to_string(int(maxDrag.y)) +
+                            " pixels lifts the ball at " + Show(setup.start) + " to " +
+                            Show(target));
     }
     AimResult best;
     best.error = INFINITY;
@@ -216,14 +215,14 @@ AimResult SolveDrag(const LaunchSetup& setup, engine::Vec3 target, float toleran
         }
     }
     if (!(best.error <= tolerance)) {
-        throw std::runtime_error("no drag sends the ball at " + Show(setup.start) + " through " +
-                                 Show(target) + " (the nearest misses by " +
-                                 std::to_string(best.error) + " m)");
+        throw engine::Error("no drag sends the ball at " + Show(setup.start) + " through " +
+                            Show(target) + " (the nearest misses by " + std::to_string(best.error) +
+                            " m)");
     }
     if (std::fabs(best.drag.x) > maxDrag.x) {
-        throw std::runtime_error("the ball at " + Show(setup.start) + " reaches " + Show(target) +
-                                 " only with a sideways drag of " +
-                                 std::to_string(int(best.drag.x)) + " pixels");
+        throw engine::Error("the ball at " + Show(setup.start) + " reaches " + Show(target) +
+                            " only with a sideways drag of " + std::to_string(int(best.drag.x)) +
+                            " pixels");
     }
     return best;
 }

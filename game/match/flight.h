@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/core/math.h"
 #include "platform/physics/gravity.h"
 
@@ -42,7 +43,7 @@ struct AimResult {
 };
 
 // The drag whose stepped flight passes through `target`, within `tolerance` metres at its depth.
-// Drags are kept within `maxDrag` pixels on each axis. Throws std::runtime_error naming what
+// Drags are kept within `maxDrag` pixels on each axis. Throws engine::Error naming what
 // failed when no such drag exists.
 AimResult SolveDrag(const LaunchSetup& setup, engine::Vec3 target, float tolerance = 0.002f,
                     engine::Vec2 maxDrag = {1080.0f, 1920.0f});

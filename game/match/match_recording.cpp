@@ -4,8 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 #include <system_error>
+
+#include "platform/core/error.h"
 
 #include "game/match/match_script.h"
 
@@ -47,8 +48,8 @@ MatchRecorder::MatchRecorder(std::unique_ptr<engine::InputSource> player,
     : player_(std::move(player)), path_(path), armed_(std::move(armed)) {
     file_ = std::fopen(path.c_str(), "w");
     if (file_ == nullptr) {
-        throw std::runtime_error("cannot write the recording '" + path.string() +
-                                 "': " + std::strerror(errno));
+        throw engine::Error("cannot write the recording '" + path.string() +
+                            "': " + std::strerror(errno));
     }
     WriteLine(std::string(MatchScript::kRecordingMark));
     for (const std::string& line : header) {
@@ -79,8 +80,8 @@ void MatchRecorder::WriteLine(const std::string& line) {
     // One write a line, flushed at once: a crash or a kill leaves whole lines only.
     const std::string text = line + "\n";
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
-        throw std::runtime_error("cannot write the recording '" + path_.string() +
-                                 "': " + std::strerror(errno));
+        throw engine::Error("cannot write the recording '" + path_.string() +
+                            "': " + std::strerror(errno));
     }
 }
 

@@ -26,7 +26,7 @@ namespace match {
 class MatchRecorder final : public engine::InputSource {
 public:
     // Opens `path` (replacing what is there) and writes the header: the recording mark, then each
-    // of `header` as a comment line. Throws std::runtime_error naming the file when it cannot be
+    // of `header` as a comment line. Throws engine::Error naming the file when it cannot be
     // written. `armed` says when recording starts (the level is built, as for a script); until
     // then the player's pointer and keys are dropped, so that the replay starts from the same
     // frame.

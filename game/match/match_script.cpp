@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/core/error.h"
 #include "platform/core/file_read.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/text.h"
@@ -361,7 +362,7 @@ bool MatchScriptPlayer::Step(const MatchCommand& command, std::vector<engine::In
                 }
                 try {
                     shot_ = aimer_->Aim(command.cell);
-                } catch (const std::runtime_error& error) {
+                } catch (const engine::Error& error) {
                     Fail(command, error.what());
                 }
                 aimed_ = true;

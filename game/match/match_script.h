@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +69,7 @@ public:
     virtual bool ReadyToShoot() = 0;
     // Why no ball can become ready any more (the match is decided), or empty.
     virtual std::string WhyNeverReady() = 0;
-    // The drag that makes the side to play mark `cell`; throws std::runtime_error when none is
+    // The drag that makes the side to play mark `cell`; throws engine::Error when none is
     // found.
     virtual ShotDrag Aim(int cell) = 0;
 };

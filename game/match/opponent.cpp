@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/error.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
@@ -302,7 +303,7 @@ bool ComputerShooter::Decide() {
     for (int cell : candidates) {
         try {
             shot_ = solver_.Plan(cell).drag;
-        } catch (const std::runtime_error& failure) {
+        } catch (const engine::Error& failure) {
             if (why.empty()) {
                 why = failure.what();
             }

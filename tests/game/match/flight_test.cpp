@@ -101,13 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SolveDrag, SaysWhyATargetCannotBeReached) {
     LaunchSetup setup;
     setup.start = {0, 0, 5};
-    EXPECT_THROW(SolveDrag(setup, {0, 1, 2}), std::runtime_error);  // behind the ball
+    EXPECT_THROW(SolveDrag(setup, {0, 1, 2}), engine::Error);  // behind the ball
     // A football shot climbs no higher than it travels: a cell above that line is out of reach.
     setup.start = {0, 0, 0};
     try {
         SolveDrag(setup, {0, 6, 4});
         FAIL();
-    } catch (const std::runtime_error& error) {
+    } catch (const engine::Error& error) {
         EXPECT_NE(std::string(error.what()).find("no drag"), std::string::npos) << error.what();
     }
 }

@@ -58,7 +58,7 @@ public:
     std::string WhyNeverReady() override { return never; }
     ShotDrag Aim(int cell) override {
         if (fails) {
-            throw std::runtime_error("no drag reaches cell " + std::to_string(cell));
+            throw engine::Error("no drag reaches cell " + std::to_string(cell));
         }
         aimed.push_back(cell);
         return {{100, 200}, {150, 700}};

@@ -240,7 +240,7 @@ TEST(Recording, AFileThatCannotBeWrittenIsReportedAtOnce) {
     try {
         match::MatchRecorder recorder(nullptr, "/nonexistent-folder/session.txt", {}, nullptr);
         FAIL() << "the recorder opened a file in a folder that does not exist";
-    } catch (const std::runtime_error& error) {
+    } catch (const engine::Error& error) {
         EXPECT_NE(std::string(error.what()).find("/nonexistent-folder/session.txt"),
                   std::string::npos)
             << error.what();
