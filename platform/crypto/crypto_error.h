@@ -3,9 +3,10 @@
 #pragma once
 
 #include <iosfwd>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/core/error.h"
 
 namespace engine::crypto {
 
@@ -24,10 +25,9 @@ enum class CryptoErrorKind {
 std::string_view Describe(CryptoErrorKind kind);
 std::ostream& operator<<(std::ostream& out, CryptoErrorKind kind);
 
-class CryptoError : public std::runtime_error {
+class CryptoError : public Error {
 public:
-    CryptoError(CryptoErrorKind kind, const std::string& message)
-        : std::runtime_error(message), kind_(kind) {}
+    CryptoError(CryptoErrorKind kind, const std::string& message) : Error(message), kind_(kind) {}
 
     CryptoErrorKind Kind() const { return kind_; }
 

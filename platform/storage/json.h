@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -11,13 +10,15 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/error.h"
+
 namespace engine::storage {
 
 // Malformed JSON text, or a value that does not fit what the reader expected. The message says what
 // and where (a byte offset for text, a field path for records).
-class JsonError : public std::runtime_error {
+class JsonError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 class JsonValue {

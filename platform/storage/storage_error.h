@@ -1,15 +1,16 @@
 // The one error type of the storage layer: a file or folder that could not be read or written.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "platform/core/error.h"
 
 namespace engine::storage {
 
 // The message names the file or folder and the reason, ready for a log line.
-class StorageError : public std::runtime_error {
+class StorageError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // A file that exists but was not read at all because of what it is: not a regular file, or larger
