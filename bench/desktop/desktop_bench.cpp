@@ -20,6 +20,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "platform/core/error.h"
+
 #include "tests/support/program.h"
 #include "tests/support/virtual_display.h"
 
@@ -53,8 +55,8 @@ Machine& TheMachine() {
     return machine;
 }
 
-// Seconds of one run of the game in its window, or a negative number when it failed (`error`).
-double TimedRun(const std::vector<std::string>& args, std::string& error) {
+// Seconds of one run of the game in its window.
+engine::Result<double> TimedRun(const std::vector<std::string>& args) {
     Machine& machine = TheMachine();
     const fs::path data = machine.scratch / "data";
     fs::remove_all(data);
@@ -66,14 +68,13 @@ double TimedRun(const std::vector<std::string>& args, std::string& error) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (result.status != 0) {
-        error = "the game failed: " + result.err;
-        return -1;
+        return engine::Failure{"the game failed: " + result.err};
     }
     return seconds;
 }
 
 // The first ball of level 1 as the screen shows it: where "shoot" presses on it.
-std::string BallOfLevelOne(std::string& error) {
+engine::Result<std::string> BallOfLevelOne() {
     Machine& machine = TheMachine();
     const fs::path data = machine.scratch / "data";
     fs::create_directories(data);
@@ -84,8 +85,7 @@ std::string BallOfLevelOne(std::string& error) {
         machine.scratch);
     const std::size_t press = result.out.find("\"event\":\"press\"");
     if (result.status != 0 || press == std::string::npos) {
-        error = "no press in the aiming run: " + result.err;
-        return {};
+        return engine::Failure{"no press in the aiming run: " + result.err};
     }
     const std::size_t x = result.out.find("\"x\":", press) + 4;
     const std::size_t y = result.out.find("\"y\":", press) + 4;
@@ -102,12 +102,12 @@ void BM_GameWindowFrames(benchmark::State& state) {
     }
     std::string script = "wait 100000\n";
     if (state.range(2) != 0) {
-        std::string error;
-        const std::string ball = BallOfLevelOne(error);
-        if (ball.empty()) {
-            state.SkipWithError(error.c_str());
+        const engine::Result<std::string> found = BallOfLevelOne();
+        if (!found) {
+            state.SkipWithError(found.error().c_str());
             return;
         }
+        const std::string& ball = *found;
         const std::size_t space = ball.find(' ');
         const int x = std::stoi(ball.substr(0, space));
         const int y = std::stoi(ball.substr(space + 1));
@@ -124,15 +124,14 @@ void BM_GameWindowFrames(benchmark::State& state) {
     constexpr long kShort = 60, kLong = 660;
     double fps = 0;
     for (auto _ : state) {
-        std::string error;
-        const double shortRun = TimedRun(args(kShort), error);
-        const double longRun = shortRun < 0 ? -1 : TimedRun(args(kLong), error);
-        if (longRun < 0) {
-            state.SkipWithError(error.c_str());
+        const engine::Result<double> shortRun = TimedRun(args(kShort));
+        const engine::Result<double> longRun = shortRun ? TimedRun(args(kLong)) : shortRun;
+        if (!longRun) {
+            state.SkipWithError(longRun.error().c_str());
             return;
         }
-        state.SetIterationTime((longRun - shortRun) / double(kLong - kShort));
-        fps = double(kLong - kShort) / (longRun - shortRun);
+        state.SetIterationTime((*longRun - *shortRun) / double(kLong - kShort));
+        fps = double(kLong - kShort) / (*longRun - *shortRun);
     }
     state.counters["fps"] = fps;
 }

@@ -36,28 +36,26 @@ void InputState::BeginFrame() {
     frameStarts_.resize(kept);
 }
 
-InputState::Outcome InputState::Apply(const InputEvent& event, std::string& reason) {
+Result<InputState::Outcome> InputState::Apply(const InputEvent& event) {
     switch (event.kind) {
         case InputEvent::Kind::PointerDown:
-            return PointerDown(event, reason);
+            return PointerDown(event);
         case InputEvent::Kind::PointerMove:
-            return PointerMove(event, reason);
+            return PointerMove(event);
         case InputEvent::Kind::PointerUp:
         case InputEvent::Kind::PointerCancel:
-            return PointerEnd(event, reason);
+            return PointerEnd(event);
         case InputEvent::Kind::KeyDown:
         case InputEvent::Kind::KeyUp:
-            return KeyChange(event, reason);
+            return KeyChange(event);
         case InputEvent::Kind::ScreenSize:
             if (!(event.position.x >= 1.0f && event.position.y >= 1.0f)) {
-                reason = "a screen size must be at least 1 by 1 pixel";
-                return Outcome::Ignored;
+                return Failure{"a screen size must be at least 1 by 1 pixel"};
             }
             screenSize_ = event.position;
             return Outcome::Applied;
     }
-    reason = "unknown event kind";
-    return Outcome::Ignored;
+    return Failure{"unknown event kind"};
 }
 
 bool InputState::GetMouseButton(int button) const {
@@ -84,20 +82,17 @@ int InputState::FindIndex(int fingerId) const {
     return -1;
 }
 
-InputState::Outcome InputState::PointerDown(const InputEvent& event, std::string& reason) {
+Result<InputState::Outcome> InputState::PointerDown(const InputEvent& event) {
     if (event.pointer != kPrimaryPointer && event.button != 0) {
-        reason = "only the primary pointer has mouse buttons other than 0";
-        return Outcome::Ignored;
+        return Failure{"only the primary pointer has mouse buttons other than 0"};
     }
     if (event.button < 0 || event.button >= kMouseButtonCount) {
-        reason = "mouse button " + std::to_string(event.button) + " does not exist";
-        return Outcome::Ignored;
+        return Failure{"mouse button " + std::to_string(event.button) + " does not exist"};
     }
     if (event.button != 0) {
         Button& button = buttons_[event.button];
         if (button.held) {
-            reason = "mouse button " + std::to_string(event.button) + " is already down";
-            return Outcome::Ignored;
+            return Failure{"mouse button " + std::to_string(event.button) + " is already down"};
         }
         if (button.up) {
             return Outcome::Deferred;
@@ -111,8 +106,7 @@ InputState::Outcome InputState::PointerDown(const InputEvent& event, std::string
         if (IsOver(touches_[static_cast<std::size_t>(index)].phase)) {
             return Outcome::Deferred;  // the same finger again, in the frame it lifted
         }
-        reason = PointerName(event.pointer) + " is already down";
-        return Outcome::Ignored;
+        return Failure{PointerName(event.pointer) + " is already down"};
     }
     touches_.push_back(
         {event.pointer, event.position, {0.0f, 0.0f}, TouchPhase::Began, event.position});
@@ -124,15 +118,14 @@ InputState::Outcome InputState::PointerDown(const InputEvent& event, std::string
     return Outcome::Applied;
 }
 
-InputState::Outcome InputState::PointerMove(const InputEvent& event, std::string& reason) {
+Result<InputState::Outcome> InputState::PointerMove(const InputEvent& event) {
     int index = FindIndex(event.pointer);
     if (index < 0) {
         if (event.pointer == kPrimaryPointer) {
             mousePosition_ = event.position;  // hovering
             return Outcome::Applied;
         }
-        reason = PointerName(event.pointer) + " is not down";
-        return Outcome::Ignored;
+        return Failure{PointerName(event.pointer) + " is not down"};
     }
     auto i = static_cast<std::size_t>(index);
     Touch& touch = touches_[i];
@@ -151,17 +144,15 @@ InputState::Outcome InputState::PointerMove(const InputEvent& event, std::string
     return Outcome::Applied;
 }
 
-InputState::Outcome InputState::PointerEnd(const InputEvent& event, std::string& reason) {
+Result<InputState::Outcome> InputState::PointerEnd(const InputEvent& event) {
     bool cancel = event.kind == InputEvent::Kind::PointerCancel;
     if (!cancel && event.pointer == kPrimaryPointer && event.button != 0) {
         if (event.button < 0 || event.button >= kMouseButtonCount) {
-            reason = "mouse button " + std::to_string(event.button) + " does not exist";
-            return Outcome::Ignored;
+            return Failure{"mouse button " + std::to_string(event.button) + " does not exist"};
         }
         Button& button = buttons_[event.button];
         if (!button.held) {
-            reason = "mouse button " + std::to_string(event.button) + " is not down";
-            return Outcome::Ignored;
+            return Failure{"mouse button " + std::to_string(event.button) + " is not down"};
         }
         if (button.down) {
             return Outcome::Deferred;
@@ -175,8 +166,7 @@ InputState::Outcome InputState::PointerEnd(const InputEvent& event, std::string&
     }
     int index = FindIndex(event.pointer);
     if (index < 0 || IsOver(touches_[static_cast<std::size_t>(index)].phase)) {
-        reason = PointerName(event.pointer) + " is not down";
-        return Outcome::Ignored;
+        return Failure{PointerName(event.pointer) + " is not down"};
     }
     auto i = static_cast<std::size_t>(index);
     Touch& touch = touches_[i];
@@ -196,16 +186,14 @@ InputState::Outcome InputState::PointerEnd(const InputEvent& event, std::string&
     return Outcome::Applied;
 }
 
-InputState::Outcome InputState::KeyChange(const InputEvent& event, std::string& reason) {
+Result<InputState::Outcome> InputState::KeyChange(const InputEvent& event) {
     if (event.key >= Key::Count) {
-        reason = "unknown key";
-        return Outcome::Ignored;
+        return Failure{"unknown key"};
     }
     std::size_t k = Index(event.key);
     if (event.kind == InputEvent::Kind::KeyDown) {
         if (keysHeld_.test(k)) {
-            reason = "key " + std::string(KeyName(event.key)) + " is already down";
-            return Outcome::Ignored;
+            return Failure{"key " + std::string(KeyName(event.key)) + " is already down"};
         }
         if (keysUp_.test(k)) {
             return Outcome::Deferred;
@@ -215,8 +203,7 @@ InputState::Outcome InputState::KeyChange(const InputEvent& event, std::string& 
         return Outcome::Applied;
     }
     if (!keysHeld_.test(k)) {
-        reason = "key " + std::string(KeyName(event.key)) + " is not down";
-        return Outcome::Ignored;
+        return Failure{"key " + std::string(KeyName(event.key)) + " is not down"};
     }
     if (keysDown_.test(k)) {
         return Outcome::Deferred;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/core/math.h"
 #include "platform/input/input_event.h"
 #include "platform/input/key.h"
@@ -26,16 +27,14 @@ struct Touch {
 
 class InputState {
 public:
-    // What Apply did with an event.
+    // What Apply did with an event it took. An event that makes no sense in the current state (a
+    // release of a pointer that is not down) fails instead, saying why; the state is unchanged.
     enum class Outcome {
         Applied,
         // The event would undo a change already made this frame (a release in the frame of its
         // press): it and everything after it wait for the next frame, so that every press is
         // seen as "down" in one frame and every release as "up" in a later one.
         Deferred,
-        // The event makes no sense in the current state (a release of a pointer that is not
-        // down); `reason` says why and the state is unchanged.
-        Ignored,
     };
 
     // Starts a new frame: drops the touches that ended in the last one, turns the others
@@ -48,19 +47,17 @@ public:
     void ApplyAll(std::vector<InputEvent>& events, OnIgnored&& onIgnored) {
         std::size_t i = 0;
         for (; i < events.size(); ++i) {
-            std::string reason;
-            Outcome outcome = Apply(events[i], reason);
-            if (outcome == Outcome::Deferred) {
+            const Result<Outcome> outcome = Apply(events[i]);
+            if (!outcome) {
+                onIgnored(events[i], outcome.error());
+            } else if (*outcome == Outcome::Deferred) {
                 break;
-            }
-            if (outcome == Outcome::Ignored) {
-                onIgnored(events[i], reason);
             }
         }
         events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
-    Outcome Apply(const InputEvent& event, std::string& reason);
+    Result<Outcome> Apply(const InputEvent& event);
 
     // The primary pointer's position in pixels (origin bottom left, y up). It keeps its last
     // value while nothing presses or hovers.
@@ -92,10 +89,10 @@ private:
     };
     static std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
     int FindIndex(int fingerId) const;
-    Outcome PointerDown(const InputEvent& event, std::string& reason);
-    Outcome PointerMove(const InputEvent& event, std::string& reason);
-    Outcome PointerEnd(const InputEvent& event, std::string& reason);
-    Outcome KeyChange(const InputEvent& event, std::string& reason);
+    Result<Outcome> PointerDown(const InputEvent& event);
+    Result<Outcome> PointerMove(const InputEvent& event);
+    Result<Outcome> PointerEnd(const InputEvent& event);
+    Result<Outcome> KeyChange(const InputEvent& event);
 
     Vec2 mousePosition_{0.0f, 0.0f};
     Vec2 mousePressPosition_{0.0f, 0.0f};
