@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/audio/audio_backend.h"
+#include "platform/base/error.h"
 #include "platform/bridge/bridge.h"
-#include "platform/core/error.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/resources.h"

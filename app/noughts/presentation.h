@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 
 #include "app/noughts/options.h"
 

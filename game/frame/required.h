@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 #include "platform/core/ref.h"
 
 namespace Corvane {

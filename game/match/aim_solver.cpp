@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/anim/animator.h"
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 #include "platform/core/math.h"
 #include "platform/physics/gravity.h"
 

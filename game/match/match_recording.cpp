@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 
 #include "game/match/match_script.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 #include "platform/core/file_read.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/text.h"

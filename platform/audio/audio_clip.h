@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/audio/mixer.h"
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 #include "platform/core/file_read.h"
 
 namespace engine {

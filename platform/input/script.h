@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 #include "platform/input/input_source.h"
 
 namespace engine {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/error.h"
-#include "platform/render/image.h"
+#include "platform/base/error.h"
+#include "platform/base/image.h"
 #include "platform/render/render_frame.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/render/image.h"
+#include "platform/base/image.h"
 #include "platform/render/screen.h"
 
 namespace testing_support {

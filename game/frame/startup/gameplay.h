@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 #include "platform/core/ref.h"
 #include "platform/core/statics.h"
 #include "platform/widgets/graphic.h"

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/base/error.h"
 #include "platform/core/component.h"
-#include "platform/core/error.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/reflection.h"

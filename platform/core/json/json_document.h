@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 
 namespace engine::detail::json {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/core/error.h"
-#include "platform/render/image.h"
+#include "platform/base/error.h"
+#include "platform/base/image.h"
 
 namespace engine {
 

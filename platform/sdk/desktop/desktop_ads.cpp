@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/error.h"
 #include "platform/core/application.h"
 #include "platform/core/component.h"
-#include "platform/core/error.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"

@@ -1,6 +1,6 @@
 #include "platform/sdk/null/null_sdk.h"
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 
 namespace engine::sdk {
 

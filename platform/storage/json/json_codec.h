@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 
 namespace engine::storage::json {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 #include "platform/render/render_frame.h"
 
 namespace engine::gl {

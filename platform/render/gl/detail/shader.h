@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 
 namespace engine::gl {
 

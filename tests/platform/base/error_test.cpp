@@ -1,4 +1,4 @@
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 
 #include <memory>
 
