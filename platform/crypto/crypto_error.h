@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 
 namespace engine::crypto {
 

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 
 namespace engine::storage {
 

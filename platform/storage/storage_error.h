@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 
 namespace engine::storage {
 
