@@ -20,7 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 
 #include "tests/support/program.h"
 #include "tests/support/virtual_display.h"

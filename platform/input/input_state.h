@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/error.h"
+#include "platform/base/error.h"
 #include "platform/core/math.h"
 #include "platform/input/input_event.h"
 #include "platform/input/key.h"
