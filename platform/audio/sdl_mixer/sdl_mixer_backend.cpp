@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <SDL.h>
@@ -15,6 +17,59 @@ namespace engine::audio {
 
 namespace {
 
+// SDL_mixer is loaded when a device is opened, not linked: it brings some eighty shared libraries
+// (decoders, sound servers) that the loader would otherwise map and initialise in every run,
+// headless ones and tests included, which never play a sound. The name is the library's ABI
+// version, the same for every SDL2_mixer 2.x.
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+// The few SDL_mixer functions the backend calls, looked up once in the loaded library.
+struct MixerLibrary {
+    decltype(&Mix_Init) Init = nullptr;
+    decltype(&Mix_Quit) Quit = nullptr;
+    decltype(&Mix_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_HookMusic) HookMusic = nullptr;
+};
+
+// Loads the library on the first call and keeps it for the process (SDL_mixer keeps global
+// state, and a backend may be opened again); a later call gives the same table or the same
+// reason it could not be loaded.
+Result<const MixerLibrary*> LoadMixer() {
+    static const Result<MixerLibrary> loaded = []() -> Result<MixerLibrary> {
+        void* library = SDL_LoadObject(kMixerLibrary);
+        if (!library) {
+            return Failure{std::string("SDL_mixer cannot be loaded: ") + SDL_GetError()};
+        }
+        MixerLibrary mixer;
+        bool complete = true;
+        const auto find = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                SDL_LoadFunction(library, name));
+            complete = complete && function != nullptr;
+        };
+        find(mixer.Init, "Mix_Init");
+        find(mixer.Quit, "Mix_Quit");
+        find(mixer.OpenAudioDevice, "Mix_OpenAudioDevice");
+        find(mixer.CloseAudio, "Mix_CloseAudio");
+        find(mixer.LoadWAV_RW, "Mix_LoadWAV_RW");
+        find(mixer.FreeChunk, "Mix_FreeChunk");
+        find(mixer.HookMusic, "Mix_HookMusic");
+        if (!complete) {
+            const std::string why = SDL_GetError();
+            SDL_UnloadObject(library);
+            return Failure{std::string(kMixerLibrary) + " lacks a function the game needs: " + why};
+        }
+        return mixer;
+    }();
+    if (!loaded) {
+        return Failure{loaded.error()};
+    }
+    return &*loaded;
+}
+
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 // About 23 ms at 44.1 kHz: short enough that an effect is heard with its frame.
@@ -22,12 +77,13 @@ constexpr int kChunkFrames = 1024;
 
 class SdlMixerBackend final : public AudioBackend {
 public:
-    SdlMixerBackend() : AudioBackend(kRate), scratch_(kChunkFrames * kChannels * 4) {}
+    explicit SdlMixerBackend(const MixerLibrary& mix)
+        : AudioBackend(kRate), mix_(mix), scratch_(kChunkFrames * kChannels * 4) {}
 
     ~SdlMixerBackend() override {
-        Mix_HookMusic(nullptr, nullptr);
-        Mix_CloseAudio();
-        Mix_Quit();
+        mix_.HookMusic(nullptr, nullptr);
+        mix_.CloseAudio();
+        mix_.Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -39,7 +95,7 @@ public:
         }
         SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
         // SDL_mixer closes the source, whether the decoding worked or not.
-        Mix_Chunk* chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
+        Mix_Chunk* chunk = source ? mix_.LoadWAV_RW(source, 1) : nullptr;
         if (!chunk) {
             return Failure{Mix_GetError()};
         }
@@ -54,14 +110,14 @@ public:
         std::memcpy(pcm.data(), chunk->abuf, samples * sizeof(std::int16_t));
         std::transform(pcm.begin(), pcm.end(), clip->samples.begin(),
                        [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
-        Mix_FreeChunk(chunk);
+        mix_.FreeChunk(chunk);
         if (clip->frames == 0) {
             return Failure{"the file holds no sound"};
         }
         return std::shared_ptr<const ClipData>(std::move(clip));
     }
 
-    void Open() { Mix_HookMusic(&SdlMixerBackend::Fill, this); }
+    void Open() { mix_.HookMusic(&SdlMixerBackend::Fill, this); }
 
     double deviceSeconds() const override {
         return static_cast<double>(mixedFrames_.load(std::memory_order_relaxed)) / kRate;
@@ -90,6 +146,7 @@ private:
                                std::memory_order_relaxed);
     }
 
+    const MixerLibrary& mix_;
     std::vector<float> scratch_;
     std::atomic<std::int64_t> mixedFrames_{0};
 };
@@ -97,6 +154,10 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<AudioBackend>> OpenSdlMixerBackend() {
+    const Result<const MixerLibrary*> mix = LoadMixer();
+    if (!mix) {
+        return Failure{"no audio: " + mix.error()};
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return Failure{std::string("no audio device: ") + SDL_GetError()};
     }
@@ -106,14 +167,14 @@ Result<std::unique_ptr<AudioBackend>> OpenSdlMixerBackend() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return Failure{"no audio device (SDL's dummy audio driver)"};
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kChunkFrames, nullptr, 0) != 0) {
+    (*mix)->Init(MIX_INIT_OGG);
+    if ((*mix)->OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kChunkFrames, nullptr, 0) != 0) {
         std::string why = std::string("no audio device: ") + Mix_GetError();
-        Mix_Quit();
+        (*mix)->Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return Failure{std::move(why)};
     }
-    auto backend = std::make_unique<SdlMixerBackend>();
+    auto backend = std::make_unique<SdlMixerBackend>(**mix);
     backend->Open();
     return std::unique_ptr<AudioBackend>(std::move(backend));
 }
