@@ -16,8 +16,9 @@ namespace {
 using Json = detail::json::Value;
 
 // Carries a finished message ("file: item: problem") out of the nested readers.
-struct FormatError {
-    std::string message;
+class FormatError : public Error {
+public:
+    using Error::Error;
 };
 
 class Reader {
@@ -30,7 +31,7 @@ public:
             message += ": " + item;
         }
         message += ": " + problem;
-        throw FormatError{std::move(message)};
+        throw FormatError(message);
     }
 
     Json Object(const Json& value, const std::string& item) const {
@@ -577,7 +578,7 @@ Result<std::shared_ptr<const AnimatorController>> ParseAnimatorController(
     try {
         ControllerReader(fileName, *controller).Read(root);
     } catch (const FormatError& error) {
-        return Failure{error.message};
+        return Failure{error.what()};
     }
     IndexChannels(*controller);
     return std::shared_ptr<const AnimatorController>(std::move(controller));

@@ -14,8 +14,10 @@ namespace {
 using json::Type;
 using JsonValue = json::Value;
 
-struct ReadError {
-    std::string message;
+// Carries a fault out of the nested readers to ReadTemplate, which adds where it was found.
+class ReadError : public Error {
+public:
+    using Error::Error;
 };
 
 // A name or key from the file, as error messages show it: cut and escaped.
@@ -47,7 +49,7 @@ std::string Kind(const JsonValue& value) {
 }
 
 [[noreturn]] void Fail(std::string message) {
-    throw ReadError{std::move(message)};
+    throw ReadError(message);
 }
 
 [[noreturn]] void Expected(const std::string& what, const JsonValue& got) {
@@ -515,7 +517,7 @@ Result<std::unique_ptr<TemplateData>> ReadTemplate(std::string_view text, const 
         return reader.Read(text);
     } catch (const ReadError& e) {
         const std::string context = reader.Context();
-        return Failure{source + ": " + (context.empty() ? "" : context + ": ") + e.message};
+        return Failure{source + ": " + (context.empty() ? "" : context + ": ") + e.what()};
     }
 }
 
