@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,8 +100,14 @@ inline RunningProgram StartProgram(const std::string& program, const std::vector
                                    const std::filesystem::path& scratch) {
     RunningProgram running;
     running.scratch = scratch;
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // A test that CTest kills on its timeout runs no destructor: the game must not outlive it,
+        // or a window game goes on drawing for ever on a machine that is already slow.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+            _exit(127);
+        }
         std::vector<char*> argv;
         std::vector<std::string> words{program};
         words.insert(words.end(), args.begin(), args.end());
