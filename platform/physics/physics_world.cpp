@@ -80,6 +80,7 @@ struct PhysicsWorld::ColliderEntry {
     Pose pose;
     std::uint64_t version = 0;   // of its transform, when last synced
     std::uint32_t revision = 0;  // of its settings, when last synced
+    Vec3 scale{1.0f};            // its transform's lossy scale, when last synced
     // Its object and the ancestors up to the one that holds its body (or up to the root), as
     // found by the last search for its body: while they stand so, the body is the same one.
     std::vector<const Transform*> chain;
@@ -335,6 +336,14 @@ void PhysicsWorld::SyncCollider(int slot, bool attachmentsChanged) {
         entry.revision == collider.revision_ && !attachmentsChanged) {
         return;
     }
+    // A collider on its body's own object stays where it is on the body when the object moves;
+    // only a new scale re-shapes it.
+    if (entry.handle != kNoHandle && entry.revision == collider.revision_ && !attachmentsChanged &&
+        entry.body != nullptr && &entry.body->object() == entry.object &&
+        transform.lossyScale() == entry.scale) {
+        entry.version = transform.version();
+        return;
+    }
     // A collider keeps its body until a body comes or goes or its object's line of ancestors
     // changes (it or one of them was moved elsewhere in the hierarchy).
     Rigidbody* body = entry.handle != kNoHandle && !attachmentsChanged && SameChain(entry)
@@ -355,6 +364,7 @@ void PhysicsWorld::SyncCollider(int slot, bool attachmentsChanged) {
     }
     entry.version = transform.version();
     entry.revision = collider.revision_;
+    entry.scale = transform.lossyScale();
     if (entry.handle != kNoHandle && shape == entry.shape &&
         collider.isTrigger() == entry.trigger) {
         if (!SamePose(entry.pose, pose)) {
