@@ -95,6 +95,19 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // Bullet recomputes the bounds of every awake object at each step. The backend keeps the
+    // bounds of what it moves up to date as it moves them (a body or collider given a pose, a
+    // swept body stopped, the triggers that follow a body), so only what the simulation itself
+    // moved needs it: the dynamic bodies.
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            if (object->isActive() && !object->isStaticOrKinematicObject()) {
+                updateSingleAabb(object);
+            }
+        }
+    }
+
 protected:
     void createPredictiveContacts(btScalar) override {}
 };
