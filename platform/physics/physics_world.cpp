@@ -37,8 +37,17 @@ bool SamePose(const Pose& a, const Pose& b) {
     return glm::dot(d, d) <= 1e-10f && std::abs(glm::dot(a.rotation, b.rotation)) >= 1.0f - 1e-7f;
 }
 
-Pose WorldPose(Transform& transform) {
+// A root's world values are its local ones, read without working out its matrix: the position as
+// the matrix gives it, where adding zero turns a negative zero positive (finite values).
+Pose WorldPose(const Transform& transform) {
+    if (transform.parent() == nullptr) {
+        return {transform.localPosition() + Vec3(0.0f), transform.localRotation()};
+    }
     return {transform.position(), transform.rotation()};
+}
+
+Vec3 LossyScale(const Transform& transform) {
+    return transform.parent() == nullptr ? transform.localScale() : transform.lossyScale();
 }
 
 Pose RelativePose(const Pose& parent, const Pose& child) {
@@ -248,14 +257,29 @@ void PhysicsWorld::Sync() {
     // Bodies first, so that colliders can join them; a body that goes takes its colliders out
     // first. Transform versions and collider revisions let whatever did not change since the last
     // sync pass at the cost of a few compares.
+    // The checks of what did not change are made here, so that only what did costs a call.
     for (int slot = 0; slot < static_cast<int>(bodies_.size()); ++slot) {
-        if (bodies_[slot].rigidbody != nullptr) {
+        const BodyEntry& entry = bodies_[slot];
+        if (entry.rigidbody == nullptr) {
+            continue;
+        }
+        const Rigidbody& rigidbody = *entry.rigidbody;
+        if (entry.handle == kNoHandle || entry.version != entry.transform->version() ||
+            !entry.object->activeInHierarchy() || entry.kinematic != rigidbody.isKinematic_ ||
+            entry.mass != rigidbody.mass_ || entry.useGravity != rigidbody.useGravity_) {
             SyncBody(slot);
         }
     }
     const bool attachments = std::exchange(attachmentsChanged_, false);
     for (int slot = 0; slot < static_cast<int>(colliders_.size()); ++slot) {
-        if (colliders_[slot].collider != nullptr) {
+        const ColliderEntry& entry = colliders_[slot];
+        if (entry.collider == nullptr) {
+            continue;
+        }
+        if (attachments || entry.handle == kNoHandle ||
+            entry.version != entry.transform->version() ||
+            entry.revision != entry.collider->revision_ || !entry.collider->enabled_ ||
+            !entry.object->activeInHierarchy()) {
             SyncCollider(slot, attachments);
         }
     }
@@ -340,7 +364,7 @@ void PhysicsWorld::SyncCollider(int slot, bool attachmentsChanged) {
     // only a new scale re-shapes it.
     if (entry.handle != kNoHandle && entry.revision == collider.revision_ && !attachmentsChanged &&
         entry.body != nullptr && &entry.body->object() == entry.object &&
-        transform.lossyScale() == entry.scale) {
+        LossyScale(transform) == entry.scale) {
         entry.version = transform.version();
         return;
     }
@@ -352,7 +376,7 @@ void PhysicsWorld::SyncCollider(int slot, bool attachmentsChanged) {
     if (entry.handle != kNoHandle && body != entry.body) {
         DestroyBackendCollider(entry);  // it joins its new body (or none) below
     }
-    const physics::ShapeDesc shape = collider.WorldShape(transform.lossyScale());
+    const physics::ShapeDesc shape = collider.WorldShape(LossyScale(transform));
     Pose pose{transform.TransformPoint(collider.center()), transform.rotation()};
     int bodySlot = -1;
     if (body != nullptr) {
@@ -364,7 +388,7 @@ void PhysicsWorld::SyncCollider(int slot, bool attachmentsChanged) {
     }
     entry.version = transform.version();
     entry.revision = collider.revision_;
-    entry.scale = transform.lossyScale();
+    entry.scale = LossyScale(transform);
     if (entry.handle != kNoHandle && shape == entry.shape &&
         collider.isTrigger() == entry.trigger) {
         if (!SamePose(entry.pose, pose)) {
