@@ -152,14 +152,21 @@ private:
     void Preview(float now) {
         const Vec3 aim(1.3f * std::sin(0.9f * now), 2.7f + 1.3f * std::sin(1.3f * now), 10.0f);
         const Vec3 v = BallisticVelocity(aim);
-        const auto at = [&](int i) {
+        std::array<Vec3, kPreviewSegments + 1> points;
+        Vec3 low = kLaunch;
+        Vec3 high = kLaunch;
+        for (int i = 0; i <= kPreviewSegments; ++i) {
             const float s = kFlightTime * static_cast<float>(i) / kPreviewSegments;
-            return kLaunch + v * s + Vec3(0.0f, -0.5f * kGravity * s * s, 0.0f);
-        };
-        const RayBurst burst;
+            const Vec3 point = kLaunch + v * s + Vec3(0.0f, -0.5f * kGravity * s * s, 0.0f);
+            points[static_cast<std::size_t>(i)] = point;
+            low = glm::min(low, point);
+            high = glm::max(high, point);
+        }
+        // Every segment lies in the box of the points, with room for the rays' rounding.
+        const RayBurst burst(low - Vec3(0.01f), high + Vec3(0.01f));
         Vec3 previous = kLaunch;
         for (int i = 1; i <= kPreviewSegments; ++i) {
-            const Vec3 next = at(i);
+            const Vec3 next = points[static_cast<std::size_t>(i)];
             const Vec3 towards = next - previous;
             ++counts->rays;
             RaycastHit hit;

@@ -71,6 +71,34 @@ Meeting Sweep(engine::Vec3 from, engine::Vec3 to, float radius) {
     }
 }
 
+struct ArcBounds {
+    engine::Vec3 low{0.0f};
+    engine::Vec3 high{0.0f};
+};
+
+// The box that holds a ball of `radius` whose centre follows start + v·t + g·t²/2 for t from 0
+// to `last`: along each axis the ends of the arc and its turning point, when it turns on the way.
+// Every segment between points of the arc lies in it too.
+ArcBounds BoundsOfArc(engine::Vec3 start, engine::Vec3 v, engine::Vec3 g, float last,
+                      float radius) {
+    auto at = [&](float t) { return start + v * t + 0.5f * g * t * t; };
+    ArcBounds bounds{glm::min(start, at(last)), glm::max(start, at(last))};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (g[axis] == 0.0f) {
+            continue;
+        }
+        const float turn = -v[axis] / g[axis];
+        if (turn > 0.0f && turn < last) {
+            const float value = at(turn)[axis];
+            bounds.low[axis] = std::min(bounds.low[axis], value);
+            bounds.high[axis] = std::max(bounds.high[axis], value);
+        }
+    }
+    // Room for the rounding of the points the casts go between.
+    const engine::Vec3 room(radius + 0.01f);
+    return {bounds.low - room, bounds.high + room};
+}
+
 }  // namespace
 
 void TrajectoryPreview::Start() {
@@ -98,8 +126,10 @@ void TrajectoryPreview::UpdateTrajectory(engine::Vec3 forceVector, engine::Rigid
     _linePoints.push_back(startingPoint);
     endPoint_ = startingPoint;
     endCell_ = -1;
-    // Nothing moves while the arc is worked out: the physics world is brought up to date once.
-    const engine::RayBurst burst;
+    // Nothing moves while the arc is worked out: the physics world is brought up to date once,
+    // and what the ball may meet along the whole arc is looked up once.
+    const ArcBounds bounds = BoundsOfArc(startingPoint, v0, g, last, radius);
+    const engine::RayBurst burst(bounds.low, bounds.high);
     int drawn = 1;  // the next drawn point
     engine::Vec3 previous = startingPoint;
     for (int n = 1; static_cast<float>(n - 1) * dt < last; ++n) {

@@ -121,6 +121,12 @@ public:
     // of a swept ball, so a cast along a ball's steps finds what the ball will touch.
     virtual std::optional<RayHit> SphereCast(Vec3 origin, float radius, Vec3 direction,
                                              float maxDistance, bool hitTriggers) const = 0;
+
+    // Rays and sphere casts whose whole path lies within the box from `low` to `high` may take
+    // their candidates from one query over the box until EndQueryRegion: the segments of a
+    // predicted arc. The answers are the same as without it.
+    virtual void BeginQueryRegion(Vec3 low, Vec3 high) = 0;
+    virtual void EndQueryRegion() = 0;
 };
 
 }  // namespace engine::physics

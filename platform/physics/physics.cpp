@@ -73,6 +73,12 @@ RayBurst::RayBurst() : world_(PhysicsWorld::Current()) {
     }
 }
 
+RayBurst::RayBurst(Vec3 low, Vec3 high) : world_(PhysicsWorld::Current()) {
+    if (world_ != nullptr) {
+        world_->BeginRayBurst(low, high);
+    }
+}
+
 RayBurst::~RayBurst() {
     // The world may have gone first when a burst outlives it; only a live one is told.
     if (world_ != nullptr && world_ == PhysicsWorld::Current()) {

@@ -36,6 +36,9 @@ public:
 class RayBurst {
 public:
     RayBurst();
+    // A burst whose rays and sphere casts stay within the box from `low` to `high`
+    // (PhysicsWorld::BeginRayBurst(low, high)).
+    RayBurst(Vec3 low, Vec3 high);
     ~RayBurst();
     RayBurst(const RayBurst&) = delete;
     RayBurst& operator=(const RayBurst&) = delete;

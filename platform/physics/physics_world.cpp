@@ -688,6 +688,19 @@ void PhysicsWorld::Deliver(const Event& event) {
 
 // ---- queries
 
+void PhysicsWorld::BeginRayBurst(Vec3 low, Vec3 high) {
+    if (rayBursts_++ == 0 && Finite(low) && Finite(high)) {
+        backend_->BeginQueryRegion(glm::min(low, high), glm::max(low, high));
+    }
+}
+
+void PhysicsWorld::EndRayBurst() {
+    if (rayBursts_ > 0 && --rayBursts_ == 0) {
+        burstSynced_ = false;
+        backend_->EndQueryRegion();
+    }
+}
+
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance) {
     return Cast(origin, 0.0f, direction, maxDistance);
 }

@@ -67,11 +67,11 @@ public:
     // world is brought up to date once, not before every ray. For many rays in a row with nothing
     // moved between them, such as the segments of a predicted arc. See engine::RayBurst.
     void BeginRayBurst() { ++rayBursts_; }
-    void EndRayBurst() {
-        if (rayBursts_ > 0 && --rayBursts_ == 0) {
-            burstSynced_ = false;
-        }
-    }
+    // A burst whose rays and sphere casts stay within the box from `low` to `high` (an arc's
+    // bounds): those that do take what they may meet from one query over the box, not one each.
+    // The region of a burst opened inside another is not used.
+    void BeginRayBurst(Vec3 low, Vec3 high);
+    void EndRayBurst();
 
     void FixedStep(float dt) override;
     void OnComponentAdded(Component& component) override;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
@@ -369,8 +370,24 @@ public:
     std::optional<RayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                   bool hitTriggers) const override {
         const btVector3 from = ToBt(origin);
-        rayCandidates_.Reset(from, ToBt(origin + direction * maxDistance));
-        broadphase_.rayTest(from, ToBt(origin + direction * maxDistance), rayCandidates_);
+        const btVector3 to = ToBt(origin + direction * maxDistance);
+        rayCandidates_.Reset(from, to);
+        if (const auto* region = RegionHolding(ToBt(glm::min(origin, FromBt(to))),
+                                               ToBt(glm::max(origin, FromBt(to))))) {
+            // The broadphase's own test of its bounds, over the region's candidates: the same
+            // objects in the same order as its walk of the tree would give.
+            for (const btCollisionObject* object : *region) {
+                const btDbvtVolume& bounds = BoundsOf(*object);
+                const btVector3 box[2] = {bounds.Mins(), bounds.Maxs()};
+                btScalar near = 1;
+                if (btRayAabb2(from, rayCandidates_.m_rayDirectionInverse, rayCandidates_.m_signs,
+                               box, near, 0, rayCandidates_.m_lambda_max)) {
+                    rayCandidates_.objects.push_back(object);
+                }
+            }
+        } else {
+            broadphase_.rayTest(from, to, rayCandidates_);
+        }
         std::optional<RayHit> best;
         auto test = [&](ColliderHandle handle, const btTransform& pose) {
             const float reach = best ? best->distance : maxDistance;
@@ -388,9 +405,19 @@ public:
     std::optional<RayHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                      bool hitTriggers) const override {
         const Vec3 end = origin + direction * maxDistance;
+        const btVector3 low = ToBt(glm::min(origin, end) - Vec3(radius));
+        const btVector3 high = ToBt(glm::max(origin, end) + Vec3(radius));
         castCandidates_.objects.clear();
-        broadphase_.aabbTest(ToBt(glm::min(origin, end) - Vec3(radius)),
-                             ToBt(glm::max(origin, end) + Vec3(radius)), castCandidates_);
+        if (const auto* region = RegionHolding(low, high)) {
+            const btDbvtVolume box = btDbvtVolume::FromMM(low, high);
+            for (const btCollisionObject* object : *region) {
+                if (Intersect(BoundsOf(*object), box)) {
+                    castCandidates_.objects.push_back(object);
+                }
+            }
+        } else {
+            broadphase_.aabbTest(low, high, castCandidates_);
+        }
         std::optional<RayHit> best;
         auto test = [&](ColliderHandle handle, const btTransform& pose) {
             const auto touch =
@@ -409,7 +436,45 @@ public:
         return best;
     }
 
+    void BeginQueryRegion(Vec3 low, Vec3 high) override {
+        region_.open = true;
+        region_.low = ToBt(low);
+        region_.high = ToBt(high);
+        region_.changes = broadphase_.changes() - 1;  // queried at its first use
+    }
+
+    void EndQueryRegion() override {
+        region_.open = false;
+        region_.objects.objects.clear();
+    }
+
 private:
+    // The candidates of the open query region, when it holds the box from `low` to `high` with
+    // room to spare (so that rounding cannot put a candidate of the box outside the region);
+    // queried anew whenever the broadphase changed since. Nullptr when there is none to use.
+    const std::vector<const btCollisionObject*>* RegionHolding(const btVector3& low,
+                                                               const btVector3& high) const {
+        constexpr btScalar kRoom = 1e-3f;
+        if (!region_.open) {
+            return nullptr;
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (!(low[i] - kRoom >= region_.low[i] && high[i] + kRoom <= region_.high[i])) {
+                return nullptr;
+            }
+        }
+        if (region_.changes != broadphase_.changes()) {
+            region_.objects.objects.clear();
+            broadphase_.aabbTest(region_.low, region_.high, region_.objects);
+            region_.changes = broadphase_.changes();
+        }
+        return &region_.objects.objects;
+    }
+
+    static const btDbvtVolume& BoundsOf(const btCollisionObject& object) {
+        return static_cast<const btDbvtProxy*>(object.getBroadphaseHandle())->leaf->volume;
+    }
+
     // Calls `test(handle, world pose)` for every collider of the candidate objects: a static
     // collider or a body's trigger on its own object, a body's solids through its compound.
     template <class Test>
@@ -458,6 +523,41 @@ private:
             return true;
         }
         std::vector<const btCollisionObject*> objects;
+    };
+
+    // Bullet's broadphase, counting the changes to what it holds and where, so that the
+    // candidates of a query region are known to be stale.
+    class Broadphase final : public btDbvtBroadphase {
+    public:
+        std::uint64_t changes() const { return changes_; }
+
+        btBroadphaseProxy* createProxy(const btVector3& low, const btVector3& high, int shapeType,
+                                       void* user, int group, int mask,
+                                       btDispatcher* dispatcher) override {
+            ++changes_;
+            return btDbvtBroadphase::createProxy(low, high, shapeType, user, group, mask,
+                                                 dispatcher);
+        }
+        void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+            ++changes_;
+            btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+        }
+        void setAabb(btBroadphaseProxy* proxy, const btVector3& low, const btVector3& high,
+                     btDispatcher* dispatcher) override {
+            ++changes_;
+            btDbvtBroadphase::setAabb(proxy, low, high, dispatcher);
+        }
+
+    private:
+        std::uint64_t changes_ = 0;
+    };
+
+    struct QueryRegion {
+        bool open = false;
+        btVector3 low;
+        btVector3 high;
+        std::uint64_t changes = 0;  // of the broadphase, when the objects were found
+        BoxCandidates objects;
     };
 
     int ObjectFlags(const Collider& c) const {
@@ -576,7 +676,7 @@ private:
     bullet::TriggerOverlaps triggers_{books_};
     btDefaultCollisionConfiguration configuration_;
     bullet::Dispatcher dispatcher_;
-    mutable btDbvtBroadphase broadphase_;  // its queries are not marked const
+    mutable Broadphase broadphase_;  // its queries are not marked const
     btSequentialImpulseConstraintSolver solver_;
     PairFilter filter_;
     DynamicsWorld world_;
@@ -585,6 +685,7 @@ private:
     std::vector<Contact> contacts_;
     mutable RayCandidates rayCandidates_;
     mutable BoxCandidates castCandidates_;
+    mutable QueryRegion region_;
 };
 
 }  // namespace

@@ -89,6 +89,8 @@ public:
     std::optional<RayHit> SphereCast(Vec3, float, Vec3, float, bool) const override {
         return std::nullopt;
     }
+    void BeginQueryRegion(Vec3, Vec3) override {}
+    void EndQueryRegion() override {}
 
 private:
     struct Body {

@@ -1,6 +1,8 @@
 // Ray casts as the trajectory preview and the pointer use them.
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,47 @@ TEST_F(RaycastTest, ABurstSeesTheSceneAsAtItsFirstRay) {
         EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "Wall");
     }
     EXPECT_EQ(NameOfHit({0, 0, 0}, {0, 0, 1}, 100), "Cell");
+}
+
+// A burst told the box its casts go through answers every cast as it would be answered without
+// it, those that leave the box included, and knows of colliders gone while it is open.
+TEST_F(RaycastTest, ABurstOverARegionAnswersAsWithoutOne) {
+    struct Cast {
+        Vec3 origin;
+        Vec3 direction;
+        float length;
+        float radius;  // 0: a ray
+    };
+    // All but the last two stay within the box of the burst below.
+    const Cast casts[] = {
+        {{0, 0, 0}, {0, 0, 1}, 8.5f, 0},      {{0.2f, 0.1f, 0}, {0, 0, 1}, 3, 0},
+        {{0.6f, 0, 0}, {0, 0, 1}, 7, 0.15f},  {{0, 0, 1.8f}, {0, 0, 1}, 6, 0.25f},
+        {{0, 0.5f, 8.5f}, {0, -1, -2}, 2, 0}, {{0.45f, 0, 0}, {0.05f, 0, 1}, 8, 0.1f},
+        {{0, 0, 6.5f}, {0, 0, 1}, 0.9f, 0},   {{0, 0, -1}, {0, 0, 1}, 0.5f, 0},
+        {{0, 3, 11}, {0, -1, -1}, 100, 0},    {{0, 0, 0}, {0, 0, 1}, 100, 0.25f},
+    };
+    auto answer = [](const Cast& c) {
+        RaycastHit hit;
+        const bool found = c.radius > 0
+                               ? Physics::SphereCast(c.origin, c.radius, c.direction, hit, c.length)
+                               : Physics::Raycast(c.origin, c.direction, hit, c.length);
+        return found ? hit.collider->object().name() + " " + std::to_string(hit.distance)
+                     : std::string("nothing");
+    };
+    std::vector<std::string> alone;
+    for (const Cast& c : casts) {
+        alone.push_back(answer(c));
+    }
+    {
+        RayBurst burst({-1, -1, -1}, {1, 1, 9});
+        for (std::size_t i = 0; i < std::size(casts); ++i) {
+            EXPECT_EQ(answer(casts[i]), alone[i]) << "cast " << i;
+        }
+        // The wall goes while the burst is still open.
+        Destroy(*world.Find("Wall"));
+        RunSteps(1);
+        EXPECT_EQ(NameOfHit({0, 0, 3}, {0, 0, 1}, 5.5f), "Ball");
+    }
 }
 
 TEST(RaycastWithoutPhysics, HitsNothingAndSettingsReadAsDefaults) {
