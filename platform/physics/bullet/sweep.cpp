@@ -160,8 +160,9 @@ bool Sweeper::Wanted(BodyHandle body, ColliderHandle handle, bool sweptTrigger, 
         return !Known(handle, other);
     }
     // Solid against solid matters only to stop a body that moves farther than its size in a step;
-    // slower ones are the contact solver's.
-    return blocking && other.hasContactResponse();
+    // slower ones are the contact solver's, and so is a solid it touched as the step began (the
+    // step's solver held it out of that one before it moved).
+    return blocking && other.hasContactResponse() && !Known(handle, other);
 }
 
 bool Sweeper::MayMeet(Vec3 from, Vec3 to, float bound, const btCollisionObject& other) const {

@@ -16,9 +16,9 @@ public:
 
     // Casts each collider of the dynamic body from where the step began to where it ended. Solids
     // that the body runs into stop it at the first touch (the next step's contact then responds);
-    // every trigger pair met before that point is appended to `contacts`. A trigger pair already
-    // in `contacts` (it overlapped as the step began) is not cast again: the cast could only find
-    // it once more.
+    // every trigger pair met before that point is appended to `contacts`. A pair already in
+    // `contacts` (it touched as the step began) is not cast again: a trigger could only be found
+    // once more, and the step's contact solver kept the body out of a solid it touched.
     void Sweep(BodyHandle body, std::vector<Contact>& contacts);
 
 private:
