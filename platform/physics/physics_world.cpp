@@ -263,10 +263,15 @@ void PhysicsWorld::Sync() {
         if (entry.rigidbody == nullptr) {
             continue;
         }
+        // An inactive body is out of the simulation (once it has left it, it has nothing to do).
         const Rigidbody& rigidbody = *entry.rigidbody;
-        if (entry.handle == kNoHandle || entry.version != entry.transform->version() ||
-            !entry.object->activeInHierarchy() || entry.kinematic != rigidbody.isKinematic_ ||
-            entry.mass != rigidbody.mass_ || entry.useGravity != rigidbody.useGravity_) {
+        const bool due =
+            entry.object->activeInHierarchy()
+                ? entry.handle == kNoHandle || entry.version != entry.transform->version() ||
+                      entry.kinematic != rigidbody.isKinematic_ || entry.mass != rigidbody.mass_ ||
+                      entry.useGravity != rigidbody.useGravity_
+                : entry.handle != kNoHandle;
+        if (due) {
             SyncBody(slot);
         }
     }
@@ -276,10 +281,13 @@ void PhysicsWorld::Sync() {
         if (entry.collider == nullptr) {
             continue;
         }
-        if (attachments || entry.handle == kNoHandle ||
-            entry.version != entry.transform->version() ||
-            entry.revision != entry.collider->revision_ || !entry.collider->enabled_ ||
-            !entry.object->activeInHierarchy()) {
+        // So is a collider turned off or inactive.
+        const bool on = entry.collider->enabled_ && entry.object->activeInHierarchy();
+        const bool due = on ? attachments || entry.handle == kNoHandle ||
+                                  entry.version != entry.transform->version() ||
+                                  entry.revision != entry.collider->revision_
+                            : entry.handle != kNoHandle;
+        if (due) {
             SyncCollider(slot, attachments);
         }
     }
