@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "platform/anim/detail/slerp.h"
 #include "platform/core/json/json_document.h"
 
 namespace engine {
@@ -535,11 +536,17 @@ private:
     AnimatorController& out_;
 };
 
+// Indexes each clip's curves by channel and works out what each rotation curve holds after its
+// last key.
 void IndexChannels(AnimatorController& controller) {
     for (AnimationClip& clip : controller.clips) {
         clip.channelCurve.assign(static_cast<size_t>(controller.channelCount()), -1);
         for (size_t i = 0; i < clip.curves.size(); ++i) {
-            const AnimationCurve& curve = clip.curves[i];
+            AnimationCurve& curve = clip.curves[i];
+            if (!curve.rotations.empty()) {
+                curve.held =
+                    detail::ShortestSlerp(curve.rotations.back(), curve.rotations.back(), 0.0f);
+            }
             int channel = curve.binding * kAnimatedPropertyCount + static_cast<int>(curve.property);
             clip.channelCurve[static_cast<size_t>(channel)] = static_cast<int>(i);
         }

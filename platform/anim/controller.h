@@ -35,6 +35,8 @@ struct AnimationCurve {
     std::vector<float> times;
     std::vector<Vec3> vectors;    // position and scale keys
     std::vector<Quat> rotations;  // rotation keys
+    // A rotation curve's value after its last key, as sampling blends it (set by the reader).
+    Quat held{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 enum class EventArgumentType { None, Int, Float, String };

@@ -6,6 +6,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/anim/detail/slerp.h"
+
 namespace engine {
 
 namespace {
@@ -14,12 +16,7 @@ namespace {
 // (a stalled process resuming, say) the extra passes are not worth a frozen frame.
 constexpr int64_t kMaxCyclesPerStep = 1000;
 
-Quat ShortestSlerp(const Quat& a, Quat b, float weight) {
-    if (glm::dot(a, b) < 0.0f) {
-        b = -b;
-    }
-    return glm::normalize(glm::slerp(a, b, weight));
-}
+using detail::ShortestSlerp;
 
 // Index of the key at or before `time` and the weight towards the next one.
 void Locate(const std::vector<float>& times, float time, size_t& index, float& weight) {
@@ -51,7 +48,10 @@ void Evaluate(const AnimationCurve& curve, float time, LocalPose& out) {
             out.scale = glm::mix(curve.vectors[i], curve.vectors[j], w);
             break;
         case AnimatedProperty::Rotation:
-            out.rotation = ShortestSlerp(curve.rotations[i], curve.rotations[j], w);
+            // Held after the last key (a clip that has played out, a curve of one key): the
+            // value of this blend, worked out once.
+            out.rotation =
+                i == j ? curve.held : ShortestSlerp(curve.rotations[i], curve.rotations[j], w);
             break;
     }
 }
