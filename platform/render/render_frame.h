@@ -87,6 +87,8 @@ struct OverlayItem {
     bool bold = false;
     bool wrap = true;  // break lines at spaces to fit rect.width
 
+    bool operator==(const OverlayItem&) const = default;
+
     static OverlayItem Quad(const Rect& rect, Color color, std::string sprite = {});
     static OverlayItem Text(std::string text, const Rect& rect, float fontSize, Color color,
                             HorizontalAlign horizontal = HorizontalAlign::Left,

@@ -20,7 +20,7 @@ bool Button::IsInteractable() const {
     // switched off: then there is nothing to climb for.
     const std::vector<CanvasGroup*>& groups = CanvasGroup::enabledGroups();
     if (std::none_of(groups.begin(), groups.end(),
-                     [](const CanvasGroup* group) { return !group->interactable; })) {
+                     [](const CanvasGroup* group) { return !group->interactable(); })) {
         return true;
     }
     for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
@@ -29,10 +29,10 @@ bool Button::IsInteractable() const {
             if (&group->object() != &t->object()) {
                 continue;
             }
-            if (!group->interactable) {
+            if (!group->interactable()) {
                 return false;
             }
-            stop = stop || group->ignoreParentGroups;
+            stop = stop || group->ignoreParentGroups();
         }
         if (stop) {
             break;
@@ -80,7 +80,11 @@ void Button::LateUpdate() {
     if (graphic == nullptr) {
         return;
     }
-    graphic->SetTint(!IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor);
+    const Color tint = !IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor;
+    // The same tint as before on most frames: compared here, they cost no call.
+    if (graphic->tint() != tint) {
+        graphic->SetTint(tint);
+    }
 }
 
 void Button::Click() {

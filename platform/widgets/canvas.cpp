@@ -7,6 +7,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
+#include "platform/widgets/detail/parts.h"
 
 namespace engine {
 namespace {
@@ -23,10 +24,29 @@ std::vector<CanvasGroup*>& EnabledGroups() {
 
 }  // namespace
 
+using widgets::detail::Change;
+using widgets::detail::PartKind;
+
+Canvas::Canvas() {
+    widgets::detail::AddPart(*this, PartKind::Canvas);
+}
+
+Canvas::~Canvas() {
+    widgets::detail::RemovePart(*this);
+}
+
+void Canvas::SetSortOrder(int order) {
+    Change(sortOrder_, order);
+}
+
 void Canvas::SetReferenceResolution(Vec2 resolution) {
     if (resolution.x > 0.0f && resolution.y > 0.0f) {
-        referenceResolution_ = resolution;
+        Change(referenceResolution_, resolution);
     }
+}
+
+void Canvas::SetMatchWidthOrHeight(float match) {
+    Change(matchWidthOrHeight_, Clamp01(match));
 }
 
 Rect Canvas::pixelRect() const {
@@ -71,10 +91,12 @@ const std::vector<Canvas*>& Canvas::enabledCanvases() {
 
 void Canvas::OnEnable() {
     EnabledList().push_back(this);
+    widgets::detail::MarkTreeChanged();
 }
 
 void Canvas::OnDisable() {
     std::erase(EnabledList(), this);
+    widgets::detail::MarkTreeChanged();
 }
 
 void Canvas::RegisterType() {
@@ -89,24 +111,66 @@ void Canvas::RegisterType() {
                    [](Canvas& canvas, const OperationArgument&) { canvas.SetEnabled(false); });
 }
 
+CanvasGroup::CanvasGroup() {
+    widgets::detail::AddPart(*this, PartKind::CanvasGroup);
+}
+
+CanvasGroup::~CanvasGroup() {
+    widgets::detail::RemovePart(*this);
+}
+
+void CanvasGroup::SetAlpha(float alpha) {
+    Change(alpha_, alpha);
+}
+
+void CanvasGroup::SetInteractable(bool value) {
+    Change(interactable_, value);
+}
+
+void CanvasGroup::SetBlocksRaycasts(bool value) {
+    Change(blocksRaycasts_, value);
+}
+
+void CanvasGroup::SetIgnoreParentGroups(bool value) {
+    Change(ignoreParentGroups_, value);
+}
+
 const std::vector<CanvasGroup*>& CanvasGroup::enabledGroups() {
     return EnabledGroups();
 }
 
 void CanvasGroup::OnEnable() {
     EnabledGroups().push_back(this);
+    widgets::detail::MarkTreeChanged();
 }
 
 void CanvasGroup::OnDisable() {
     std::erase(EnabledGroups(), this);
+    widgets::detail::MarkTreeChanged();
 }
 
 void CanvasGroup::RegisterType() {
     TypeRegistry::Register<CanvasGroup>("CanvasGroup")
-        .Field("alpha", &CanvasGroup::alpha)
-        .Field("interactable", &CanvasGroup::interactable)
-        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
-        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+        .Field("alpha", &CanvasGroup::alpha_)
+        .Field("interactable", &CanvasGroup::interactable_)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts_)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups_);
+}
+
+RectMask::RectMask() {
+    widgets::detail::AddPart(*this, PartKind::RectMask);
+}
+
+RectMask::~RectMask() {
+    widgets::detail::RemovePart(*this);
+}
+
+void RectMask::OnEnable() {
+    widgets::detail::MarkTreeChanged();
+}
+
+void RectMask::OnDisable() {
+    widgets::detail::MarkTreeChanged();
 }
 
 void RectMask::RegisterType() {

@@ -10,19 +10,22 @@
 
 namespace engine {
 
-class Canvas : public Behaviour {
+class Canvas final : public Behaviour {
 public:
     static constexpr Vec2 kReferenceResolution{1080.0f, 1920.0f};
+
+    Canvas();
+    ~Canvas() override;
 
     // Higher orders draw later, over lower ones, and take the pointer first. Only the order of a
     // root canvas counts; nested canvases draw in place.
     int sortOrder() const { return sortOrder_; }
-    void SetSortOrder(int order) { sortOrder_ = order; }
+    void SetSortOrder(int order);
     Vec2 referenceResolution() const { return referenceResolution_; }
     void SetReferenceResolution(Vec2 resolution);
     // 0 scales with the width, 1 with the height, between the two a blend (in log space).
     float matchWidthOrHeight() const { return matchWidthOrHeight_; }
-    void SetMatchWidthOrHeight(float match) { matchWidthOrHeight_ = Clamp01(match); }
+    void SetMatchWidthOrHeight(float match);
 
     // The screen area the canvas covers, in pixels (the whole screen).
     Rect pixelRect() const;
@@ -50,13 +53,20 @@ private:
 
 // Multiplies the alpha of everything below it and can make that part of the tree ignore the
 // pointer or its buttons.
-class CanvasGroup : public Behaviour {
+class CanvasGroup final : public Behaviour {
 public:
-    float alpha = 1.0f;
-    bool interactable = true;
-    bool blocksRaycasts = true;
+    CanvasGroup();
+    ~CanvasGroup() override;
+
+    float alpha() const { return alpha_; }
+    void SetAlpha(float alpha);
+    bool interactable() const { return interactable_; }
+    void SetInteractable(bool value);
+    bool blocksRaycasts() const { return blocksRaycasts_; }
+    void SetBlocksRaycasts(bool value);
     // Groups above this one have no effect on its tree.
-    bool ignoreParentGroups = false;
+    bool ignoreParentGroups() const { return ignoreParentGroups_; }
+    void SetIgnoreParentGroups(bool value);
 
     // Groups active and enabled, in the order they were enabled: what the tree's per-frame
     // questions look through instead of asking every object on the way up for its components.
@@ -66,12 +76,24 @@ public:
     void OnDisable() override;
 
     static void RegisterType();
+
+private:
+    float alpha_ = 1.0f;
+    bool interactable_ = true;
+    bool blocksRaycasts_ = true;
+    bool ignoreParentGroups_ = false;
 };
 
 // Clips the widgets below it to its rectangle, for drawing and for the pointer (a scroll view's
 // viewport).
-class RectMask : public Behaviour {
+class RectMask final : public Behaviour {
 public:
+    RectMask();
+    ~RectMask() override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void RegisterType();
 };
 

@@ -24,21 +24,27 @@ enum class TextAnchor {
 };
 
 // Anything drawn on a canvas; it also takes the pointer when raycastTarget is set, whatever its
-// alpha, so an invisible image can still catch presses.
+// alpha, so an invisible image can still catch presses. Its setters, and those of the kinds
+// below, tell the widget tree that its drawing changed.
 class Graphic : public Behaviour {
 public:
+    ~Graphic() override;
+
     Color color() const { return color_; }
-    void SetColor(Color color) { color_ = color; }
+    void SetColor(Color color);
     float alpha() const { return color_.a; }
-    void SetAlpha(float alpha) { color_.a = alpha; }
+    void SetAlpha(float alpha);
     bool raycastTarget() const { return raycastTarget_; }
-    void SetRaycastTarget(bool value) { raycastTarget_ = value; }
+    void SetRaycastTarget(bool value);
 
     // The colour that a button's state multiplies in (pressed, disabled); white by default.
     Color tint() const { return tint_; }
-    void SetTint(Color tint) { tint_ = tint; }
+    void SetTint(Color tint);
 
     RectTransform* rectTransform() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
 
     static void RegisterType();
 
@@ -52,13 +58,15 @@ protected:
 };
 
 // An image widget ("Image" in scene files): a coloured rectangle, with a sprite if it names one.
-class UiImage : public Graphic {
+class UiImage final : public Graphic {
 public:
+    UiImage();
+
     // The sprite's resource name; empty draws a plain rectangle of the colour.
     const std::string& sprite() const { return sprite_; }
-    void SetSprite(std::string sprite) { sprite_ = std::move(sprite); }
+    void SetSprite(std::string sprite);
     bool preserveAspect() const { return preserveAspect_; }
-    void SetPreserveAspect(bool value) { preserveAspect_ = value; }
+    void SetPreserveAspect(bool value);
 
     static void RegisterType();
 
@@ -67,24 +75,25 @@ private:
     bool preserveAspect_ = false;
 };
 
-class Text : public Graphic {
+class Text final : public Graphic {
 public:
-    Text() { color_ = {0.196f, 0.196f, 0.196f, 1.0f}; }
+    Text();
 
     const std::string& text() const { return text_; }
-    void SetText(std::string text) { text_ = std::move(text); }
+    void SetText(std::string text);
     // In canvas units.
     float fontSize() const { return fontSize_; }
-    void SetFontSize(float size) { fontSize_ = size; }
+    void SetFontSize(float size);
     TextAnchor alignment() const { return alignment_; }
-    void SetAlignment(TextAnchor alignment) { alignment_ = alignment; }
+    void SetAlignment(TextAnchor alignment);
+    // A face the scene names; the renderer draws every label in its own regular or bold face.
     const std::string& font() const { return font_; }
-    void SetFont(std::string font) { font_ = std::move(font); }
+    void SetFont(std::string font);
     bool bold() const { return bold_; }
-    void SetBold(bool bold) { bold_ = bold; }
+    void SetBold(bool bold);
     // Lines break at spaces to fit the width; otherwise they run on.
     bool wrap() const { return wrap_; }
-    void SetWrap(bool wrap) { wrap_ = wrap; }
+    void SetWrap(bool wrap);
 
     static void RegisterType();
 

@@ -7,7 +7,9 @@
 #include "platform/core/reflection.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/input/input.h"
 #include "platform/widgets/canvas.h"
+#include "platform/widgets/detail/parts.h"
 
 namespace engine {
 namespace widgets {
@@ -72,23 +74,57 @@ Rect ParentRect(const SceneObject& object) {
 
 }  // namespace
 
-Vec2 RectTransform::AnchorReference() const {
-    Rect parent = ParentRect(object());
+using widgets::detail::Change;
+
+RectTransform::RectTransform() {
+    widgets::detail::AddPart(*this, widgets::detail::PartKind::RectTransform);
+}
+
+RectTransform::~RectTransform() {
+    widgets::detail::RemovePart(*this);
+}
+
+Vec2 RectTransform::AnchorReference(const Rect& parent) const {
     Vec2 boxMin = parent.min() + parent.size() * anchorMin_;
     Vec2 boxMax = parent.min() + parent.size() * anchorMax_;
     return boxMin + (boxMax - boxMin) * pivot_;
 }
 
+const RectTransform::Layout& RectTransform::CurrentLayout() const {
+    if (layout_.known && layout_.parts == widgets::detail::TreeVersion() &&
+        layout_.transform == transform().version() && layout_.screen == Input::screenSize()) {
+        return layout_;
+    }
+    Rect parent = ParentRect(object());
+    const Canvas* canvas = object().GetComponent<Canvas>();
+    Remember(parent, canvas && canvas->isRootCanvas() ? canvas->rect() : RectIn(parent));
+    return layout_;
+}
+
+void RectTransform::Remember(const Rect& parent, const Rect& own) const {
+    layout_ = {
+        parent, own, widgets::detail::TreeVersion(), transform().version(), Input::screenSize(),
+        true};
+}
+
 void RectTransform::Sync() const {
+    SyncTo(AnchorReference(CurrentLayout().parent));
+}
+
+void RectTransform::SyncTo(Vec2 reference) const {
     Transform& t = transform();
     Vec3 local = t.localPosition();
-    Vec2 reference = AnchorReference();
     if (synced_ && (local.x != written_.x || local.y != written_.y)) {
         anchoredPosition_ = Vec2(local.x, local.y) - reference;
     }
     Vec2 wanted = reference + anchoredPosition_;
     if (local.x != wanted.x || local.y != wanted.y) {
+        bool remembered = layout_.known && layout_.transform == t.version();
         t.SetLocalPosition({wanted.x, wanted.y, local.z});
+        // Its own move changes neither its parent's rectangle nor its own.
+        if (remembered) {
+            layout_.transform = t.version();
+        }
     }
     written_ = wanted;
     synced_ = true;
@@ -101,7 +137,7 @@ Vec2 RectTransform::anchoredPosition() const {
 
 void RectTransform::SetAnchoredPosition(Vec2 value) {
     Sync();
-    anchoredPosition_ = value;
+    Change(anchoredPosition_, value);
     Sync();
 }
 
@@ -109,32 +145,39 @@ void RectTransform::SetAnchoredPosition(Vec2 value) {
 // recompute the Transform from the new layout.
 void RectTransform::SetAnchorMin(Vec2 value) {
     Sync();
-    anchorMin_ = value;
+    Change(anchorMin_, value);
     Sync();
 }
 void RectTransform::SetAnchorMax(Vec2 value) {
     Sync();
-    anchorMax_ = value;
+    Change(anchorMax_, value);
     Sync();
 }
 void RectTransform::SetPivot(Vec2 value) {
     Sync();
-    pivot_ = value;
+    Change(pivot_, value);
     Sync();
 }
 void RectTransform::SetSizeDelta(Vec2 value) {
     Sync();
-    sizeDelta_ = value;
+    Change(sizeDelta_, value);
     Sync();
 }
 
-Rect RectTransform::rect() const {
-    if (const Canvas* canvas = object().GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) {
-        return canvas->rect();
-    }
-    Rect parent = ParentRect(object());
+Rect RectTransform::RectIn(const Rect& parent) const {
     Vec2 size = parent.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
     return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+}
+
+Rect RectTransform::rect() const {
+    return CurrentLayout().own;
+}
+
+Rect RectTransform::LayOutIn(const Rect& parentRect) const {
+    SyncTo(AnchorReference(parentRect));
+    Rect own = RectIn(parentRect);
+    Remember(parentRect, own);
+    return own;
 }
 
 Canvas* RectTransform::rootCanvas() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -20,8 +21,11 @@ class Canvas;
 // The pivot point is also the Transform's local position: moving the Transform moves the widget
 // (and changes its anchored position), while a change of the parent's size keeps the anchored
 // position, so stretched layouts follow the screen.
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
+    RectTransform();
+    ~RectTransform() override;
+
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
     Vec2 pivot() const { return pivot_; }
@@ -35,6 +39,10 @@ public:
 
     // The rectangle in this widget's own space: the pivot is the origin.
     Rect rect() const;
+    // The same for a parent whose rectangle is known, after bringing the Transform into agreement
+    // with the layout in it: what the widget tree uses as it walks down, so that no widget asks
+    // its way up the parents for their rectangles. Not for the root canvas's own widget.
+    Rect LayOutIn(const Rect& parentRect) const;
     // From this widget's own space to its root canvas's space (canvas units, origin at the
     // canvas centre). Objects between the two without a RectTransform take part with their
     // Transform.
@@ -56,7 +64,25 @@ public:
 private:
     // Brings the Transform's local position and anchoredPosition_ into agreement; see above.
     void Sync() const;
-    Vec2 AnchorReference() const;
+    void SyncTo(Vec2 reference) const;
+    // Where the anchored position is measured from, in the parent's space.
+    Vec2 AnchorReference(const Rect& parentRect) const;
+    Rect RectIn(const Rect& parentRect) const;
+
+    // The parent's layout rectangle and this widget's own, as last worked out, with what they
+    // were worked out from: the widget parts' change count, this Transform's version (which a
+    // move of any ancestor and a new parent change too) and the screen size. Asked again with
+    // all three where they were, no parent is asked for its rectangle.
+    struct Layout {
+        Rect parent;
+        Rect own;
+        std::uint64_t parts = 0;
+        std::uint64_t transform = 0;
+        Vec2 screen{0.0f, 0.0f};
+        bool known = false;
+    };
+    const Layout& CurrentLayout() const;
+    void Remember(const Rect& parent, const Rect& own) const;
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};
@@ -65,6 +91,7 @@ private:
     mutable Vec2 anchoredPosition_{0.0f, 0.0f};  // follows moves of the Transform
     mutable Vec2 written_{0.0f, 0.0f};  // the local position this component last set or saw
     mutable bool synced_ = false;
+    mutable Layout layout_;
 };
 
 namespace widgets {

@@ -1,9 +1,6 @@
 #include "platform/widgets/widget_system.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include <glm/gtc/matrix_transform.hpp>
+#include <glm/geometric.hpp>
 
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
@@ -11,46 +8,13 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/render/frame_sources.h"
-#include "platform/widgets/canvas.h"
-#include "platform/widgets/overlay.h"
+#include "platform/widgets/detail/widget_tree.h"
 #include "platform/widgets/rect_transform.h"
 
 namespace engine {
 namespace {
 
 WidgetSystem* gCurrent = nullptr;
-
-// The screen-pixel box around a widget's rectangle, for masks.
-Rect ScreenBounds(const Mat4& toScreen, const Rect& r) {
-    Vec2 lo{1e30f, 1e30f};
-    Vec2 hi{-1e30f, -1e30f};
-    for (Vec2 corner : {r.min(), Vec2{r.x, r.y + r.height}, r.max(), Vec2{r.x + r.width, r.y}}) {
-        Vec4 p = toScreen * Vec4(corner, 0.0f, 1.0f);
-        lo = glm::min(lo, Vec2(p.x, p.y));
-        hi = glm::max(hi, Vec2(p.x, p.y));
-    }
-    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-}
-
-Rect Intersect(const Rect& a, const Rect& b) {
-    Vec2 lo = glm::max(a.min(), b.min());
-    Vec2 hi = glm::max(lo, glm::min(a.max(), b.max()));
-    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-}
-
-Rect OwnRect(const SceneObject& object) {
-    const RectTransform* rt = object.GetComponent<RectTransform>();
-    return rt ? rt->rect() : Rect{};
-}
-
-// The state that flows down a canvas tree.
-struct Flow {
-    Mat4 toScreen;
-    float alpha;
-    bool blocksRaycasts;
-    std::optional<Rect> clip;
-    int sortOrder;
-};
 
 template <class Handler>
 Component* FindHandler(Graphic* hit) {
@@ -86,13 +50,12 @@ constexpr int kOverlayOrder = 100;
 
 }  // namespace
 
-WidgetSystem::WidgetSystem() {
+WidgetSystem::WidgetSystem() : tree_(std::make_unique<widgets::detail::WidgetTree>()) {
     gCurrent = this;
     ConnectInput();
     frameSource_ = FrameSources::Add(kOverlayOrder, [this](RenderFrame& frame) {
-        std::vector<WidgetDrawItem> items;
-        CollectDrawItems(items);
-        widgets::AppendOverlay(items, frame);
+        const std::vector<OverlayItem>& items = DrawItems();
+        frame.overlay.insert(frame.overlay.end(), items.begin(), items.end());
     });
 }
 
@@ -110,6 +73,14 @@ WidgetSystem* WidgetSystem::Current() {
     return gCurrent;
 }
 
+const std::vector<OverlayItem>& WidgetSystem::DrawItems() const {
+    return tree_->DrawItems();
+}
+
+std::uint64_t WidgetSystem::layouts() const {
+    return tree_->builds();
+}
+
 void WidgetSystem::ConnectInput() {
     InputSystem* input = InputSystem::Current();
     if (input == nullptr || input == input_) {
@@ -119,71 +90,8 @@ void WidgetSystem::ConnectInput() {
     input_->SetWidgetHitTest([this](Vec2 point) { return IsOverWidget(point); });
 }
 
-void WidgetSystem::Gather(std::vector<Visible>& out) const {
-    std::vector<Canvas*> roots;
-    for (Canvas* canvas : Canvas::enabledCanvases()) {
-        if (canvas->isRootCanvas() && canvas->object().activeInHierarchy()) {
-            roots.push_back(canvas);
-        }
-    }
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortOrder() < b->sortOrder();
-    });
-
-    auto visit = [&out](auto& self, const SceneObject& object, Flow flow) -> void {
-        if (!object.activeInHierarchy()) {
-            return;
-        }
-        if (const Canvas* nested = object.GetComponent<Canvas>();
-            nested != nullptr && !nested->isActiveAndEnabled()) {
-            return;
-        }
-        for (Component* c : object.components()) {
-            auto* group = dynamic_cast<CanvasGroup*>(c);
-            if (group == nullptr || !group->isActiveAndEnabled()) {
-                continue;
-            }
-            if (group->ignoreParentGroups) {
-                flow.alpha = 1.0f;
-                flow.blocksRaycasts = true;
-            }
-            flow.alpha *= group->alpha;
-            flow.blocksRaycasts = flow.blocksRaycasts && group->blocksRaycasts;
-        }
-        for (Component* c : object.components()) {
-            auto* mask = dynamic_cast<RectMask*>(c);
-            if (mask != nullptr && mask->isActiveAndEnabled()) {
-                Rect box = ScreenBounds(flow.toScreen, OwnRect(object));
-                flow.clip = flow.clip ? Intersect(*flow.clip, box) : box;
-            }
-        }
-        for (Component* c : object.components()) {
-            auto* graphic = dynamic_cast<Graphic*>(c);
-            if (graphic != nullptr && graphic->isActiveAndEnabled()) {
-                out.push_back({graphic, flow.toScreen, flow.alpha, flow.blocksRaycasts, flow.clip,
-                               flow.sortOrder});
-            }
-        }
-        for (const Transform* child : object.transform().children()) {
-            Flow childFlow = flow;
-            childFlow.toScreen = flow.toScreen * widgets::LocalMatrix(child->object());
-            self(self, child->object(), childFlow);
-        }
-    };
-
-    for (Canvas* canvas : roots) {
-        Rect pixels = canvas->pixelRect();
-        float scale = canvas->scaleFactor();
-        Mat4 canvasToScreen = glm::translate(Mat4(1.0f), Vec3(pixels.center(), 0.0f));
-        canvasToScreen = glm::scale(canvasToScreen, Vec3(scale, scale, 1.0f));
-        visit(visit, canvas->object(),
-              Flow{canvasToScreen, 1.0f, true, std::nullopt, canvas->sortOrder()});
-    }
-}
-
 Graphic* WidgetSystem::Raycast(Vec2 screenPoint) const {
-    std::vector<Visible> visible;
-    Gather(visible);
+    const std::vector<widgets::detail::VisibleGraphic>& visible = tree_->Visible();
     for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
         if (!it->graphic->raycastTarget() || !it->blocksRaycasts) {
             continue;
@@ -195,40 +103,11 @@ Graphic* WidgetSystem::Raycast(Vec2 screenPoint) const {
         if (!widgets::UnprojectToPlane(it->toScreen, screenPoint, local)) {
             continue;
         }
-        if (OwnRect(it->graphic->object()).ContainsClosed(local)) {
+        if (it->rect.ContainsClosed(local)) {
             return it->graphic;
         }
     }
     return nullptr;
-}
-
-void WidgetSystem::CollectDrawItems(std::vector<WidgetDrawItem>& out) const {
-    std::vector<Visible> visible;
-    Gather(visible);
-    for (const Visible& v : visible) {
-        WidgetDrawItem item;
-        item.rect = OwnRect(v.graphic->object());
-        item.transform = v.toScreen;
-        Color c = v.graphic->color();
-        Color t = v.graphic->tint();
-        item.color = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a * v.alpha};
-        item.clip = v.clip;
-        item.sortOrder = v.sortOrder;
-        if (auto* text = dynamic_cast<const Text*>(v.graphic)) {
-            item.kind = WidgetDrawItem::Kind::Text;
-            item.text = text->text();
-            item.fontSize = text->fontSize();
-            item.alignment = text->alignment();
-            item.font = text->font();
-            item.bold = text->bold();
-            item.wrap = text->wrap();
-        } else if (auto* image = dynamic_cast<const UiImage*>(v.graphic)) {
-            item.kind = WidgetDrawItem::Kind::Image;
-            item.sprite = image->sprite();
-            item.preserveAspect = image->preserveAspect();
-        }
-        out.push_back(std::move(item));
-    }
 }
 
 void WidgetSystem::AfterFixedSteps() {

@@ -3,16 +3,15 @@
 // canvases draw.
 #pragma once
 
-#include <array>
+#include <cstdint>
 #include <map>
-#include <optional>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/system.h"
-#include "platform/render/rect.h"
+#include "platform/render/render_frame.h"
 #include "platform/widgets/graphic.h"
 #include "platform/widgets/pointer_events.h"
 
@@ -22,29 +21,9 @@ class Canvas;
 class Component;
 class InputSystem;
 struct Touch;
-
-// One thing to draw, in drawing order. `rect` is in the widget's own units and `transform` maps
-// those to screen pixels (origin lower left), so rotation and scale come through.
-struct WidgetDrawItem {
-    enum class Kind { Image, Text };
-
-    Kind kind = Kind::Image;
-    Rect rect;
-    Mat4 transform{1.0f};
-    // The graphic's colour times its tint times the alpha of the canvas groups above it.
-    Color color{1.0f, 1.0f, 1.0f, 1.0f};
-    // Screen-pixel rectangle outside which nothing of the item shows (masks).
-    std::optional<Rect> clip;
-    std::string sprite;  // image
-    bool preserveAspect = false;
-    std::string text;       // Text
-    float fontSize = 0.0f;  // Text, in the item's own units
-    TextAnchor alignment = TextAnchor::UpperLeft;
-    std::string font;
-    bool bold = false;
-    bool wrap = true;   // Text: break lines at spaces to fit the width
-    int sortOrder = 0;  // of the root canvas
-};
+namespace widgets::detail {
+class WidgetTree;
+}  // namespace widgets::detail
 
 class WidgetSystem : public System {
 public:
@@ -65,20 +44,15 @@ public:
     Graphic* Raycast(Vec2 screenPoint) const;
     bool IsOverWidget(Vec2 screenPoint) const { return Raycast(screenPoint) != nullptr; }
 
-    // Appends what the canvases draw, back to front. The renderer gets the same as overlay items.
-    void CollectDrawItems(std::vector<WidgetDrawItem>& out) const;
+    // What the canvases draw, back to front, as the renderer gets it. Laid out again only when
+    // something in a widget tree changed since the last time (see detail/widget_tree.h).
+    const std::vector<OverlayItem>& DrawItems() const;
+    // How many times the trees have been laid out (for tests of the cache).
+    std::uint64_t layouts() const;
 
     void AfterFixedSteps() override;
 
 private:
-    struct Visible {
-        Graphic* graphic;
-        Mat4 toScreen;  // the graphic's own space to screen pixels
-        float alpha;
-        bool blocksRaycasts;
-        std::optional<Rect> clip;
-        int sortOrder;
-    };
     struct Press {
         PointerEventData data;
         Ref<Component> downTarget;
@@ -86,10 +60,11 @@ private:
         Ref<Component> dragTarget;
     };
 
-    void Gather(std::vector<Visible>& out) const;
     void ConnectInput();
     void Route(const Touch& touch);
 
+    // Asking what shows, const as it is, may lay the trees out first.
+    std::unique_ptr<widgets::detail::WidgetTree> tree_;
     InputSystem* input_ = nullptr;
     std::map<int, Press> presses_;
     int frameSource_ = -1;

@@ -96,8 +96,8 @@ TEST_F(ShotThroughServices, DragLaunchesTheBallIntoTheTriggerWhilePanelAndAnimat
     auto& log = cell.AddComponent<TriggerLog>();
 
     auto& panel = world.CreateObject("Panel").AddComponent<CanvasGroup>();
-    panel.alpha = 0;
-    Tween::To([&] { return panel.alpha; }, [&](float a) { panel.alpha = a; }, 1.0f, 0.5f)
+    panel.SetAlpha(0);
+    Tween::To([&] { return panel.alpha(); }, [&](float a) { panel.SetAlpha(a); }, 1.0f, 0.5f)
         .SetLink(panel.object());
 
     const Result<const Template*> kickerTemplate = Resources::LoadTemplate("templates/Kicker");
@@ -124,7 +124,7 @@ TEST_F(ShotThroughServices, DragLaunchesTheBallIntoTheTriggerWhilePanelAndAnimat
     EXPECT_NEAR(body.velocity().y, launchVy - 11.8f * 0.5f, 0.3f);
     world.RunFrames(60);
     EXPECT_EQ(log.entered, std::vector<std::string>{"Ball"});
-    EXPECT_FLOAT_EQ(panel.alpha, 1.0f);
+    EXPECT_FLOAT_EQ(panel.alpha(), 1.0f);
     EXPECT_EQ(Listener::throws, 1);
 }
 

@@ -14,7 +14,7 @@ namespace {
 using testing_widgets::At;
 using testing_widgets::WidgetWorld;
 
-Vec2 ToScreen(const WidgetDrawItem& item, Vec2 local) {
+Vec2 ToScreen(const OverlayItem& item, Vec2 local) {
     Vec4 p = item.transform * Vec4(local, 0, 1);
     return {p.x, p.y};
 }
@@ -27,7 +27,7 @@ TEST(DrawItems, ListWhatIsShownBackToFrontWithItsEffectiveLook) {
     w.AddImage("Backdrop", back, At(0, 0, 1080, 1920)).SetSprite("sky");
 
     SceneObject& panel = w.AddWidget("Panel", top, At(100, 200, 400, 300));
-    panel.AddComponent<CanvasGroup>().alpha = 0.5f;
+    panel.AddComponent<CanvasGroup>().SetAlpha(0.5f);
     UiImage& frame = panel.AddComponent<UiImage>();
     frame.SetColor({1, 0, 0, 0.8f});
     SceneObject& label = w.AddWidget("Label", panel, At(10, 10, 380, 80));
@@ -42,23 +42,22 @@ TEST(DrawItems, ListWhatIsShownBackToFrontWithItsEffectiveLook) {
     w.AddImage("Disabled", panel, At(0, 0, 10, 10)).SetEnabled(false);
     w.world.RunFrame();  // buttons tint their graphic in LateUpdate
 
-    std::vector<WidgetDrawItem> items;
-    w.widgets.CollectDrawItems(items);
+    const std::vector<OverlayItem>& items = w.widgets.DrawItems();
     ASSERT_EQ(items.size(), 4u);
 
     EXPECT_EQ(items[0].sprite, "sky");  // the lower canvas first
-    EXPECT_EQ(items[0].sortOrder, 0);
 
-    EXPECT_EQ(items[1].kind, WidgetDrawItem::Kind::Image);
+    EXPECT_EQ(items[1].kind, OverlayItem::Kind::Quad);
     EXPECT_FLOAT_EQ(items[1].color.a, 0.4f);  // 0.8 times the group's 0.5
     // The panel's corners at half scale: (100, 200) .. (500, 500) become (50, 100) .. (250, 250).
     EXPECT_EQ(ToScreen(items[1], items[1].rect.min()), Vec2(50, 100));
     EXPECT_EQ(ToScreen(items[1], items[1].rect.max()), Vec2(250, 250));
 
-    EXPECT_EQ(items[2].kind, WidgetDrawItem::Kind::Text);
+    EXPECT_EQ(items[2].kind, OverlayItem::Kind::Text);
     EXPECT_EQ(items[2].text, "Level 11");
     EXPECT_EQ(items[2].fontSize, 48.0f);
-    EXPECT_EQ(items[2].alignment, TextAnchor::MiddleCenter);
+    EXPECT_EQ(items[2].horizontal, HorizontalAlign::Center);
+    EXPECT_EQ(items[2].vertical, VerticalAlign::Middle);
     EXPECT_EQ(ToScreen(items[2], items[2].rect.min()), Vec2(55, 105));
 
     Color disabled = off.disabledColor;
@@ -76,8 +75,7 @@ TEST(DrawItems, AMaskClipsWhatIsBelowIt) {
     inner.AddComponent<RectMask>();
     w.AddImage("Row", inner, At(0, -50, 200, 100));
 
-    std::vector<WidgetDrawItem> items;
-    w.widgets.CollectDrawItems(items);
+    const std::vector<OverlayItem>& items = w.widgets.DrawItems();
     ASSERT_EQ(items.size(), 1u);
     ASSERT_TRUE(items[0].clip.has_value());
     EXPECT_EQ(*items[0].clip, (Rect{100, 100, 200, 100}));

@@ -87,6 +87,97 @@ TEST(RectTransform, TransformMovesAndParentResizesKeepTheLayoutInAgreement) {
     EXPECT_EQ(barRt.rect().width, 580.0f);
 }
 
+// A widget remembers its layout between questions; every change above it that moves its
+// rectangle must show in the next answer. Fill is stretched (20 units of margin) below an
+// object without a rectangle on a 400 x 200 panel; Wide fills the canvas.
+struct AboveCase {
+    const char* name;
+    void (*apply)(WidgetWorld&, SceneObject& canvas, SceneObject& panel, SceneObject& plain,
+                  SceneObject& fill);
+    const char* script;
+    Vec2 fillSize;
+    Vec2 fillCorner;  // its lower left on the screen
+    Vec2 wideSize;
+};
+
+class LayoutAnswers : public testing::TestWithParam<AboveCase> {};
+
+TEST_P(LayoutAnswers, FollowEveryChangeAbove) {
+    const AboveCase& c = GetParam();
+    WidgetWorld w(c.script);
+    SceneObject& canvas = w.AddCanvas("Canvas");
+    SceneObject& panel = w.AddWidget("Panel", canvas, At(100, 100, 400, 200));
+    SceneObject& plain = w.world.CreateObject("Plain", &panel.transform());
+    const Layout stretched{{0, 0}, {1, 1}, {.5f, .5f}, {-20, -20}, {0, 0}};
+    auto& fill = *w.AddWidget("Fill", plain, stretched).GetComponent<RectTransform>();
+    auto& wide = *w.AddWidget("Wide", canvas, Stretch()).GetComponent<RectTransform>();
+    w.world.RunFrame();
+    ASSERT_EQ(fill.rect().size(), Vec2(380, 180));
+    ASSERT_EQ(Box(fill)[0], 110.0f);
+    ASSERT_EQ(wide.rect().size(), Vec2(1080, 1920));
+
+    c.apply(w, canvas, panel, plain, fill.object());
+    w.world.RunFrame();
+    EXPECT_EQ(fill.rect().size(), c.fillSize);
+    const std::array<float, 4> box = Box(fill);
+    EXPECT_EQ(Vec2(box[0], box[1]), c.fillCorner);
+    EXPECT_EQ(wide.rect().size(), c.wideSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutAnswers,
+    testing::Values(
+        AboveCase{"PanelResized",
+                  [](WidgetWorld&, SceneObject&, SceneObject& panel, SceneObject&, SceneObject&) {
+                      panel.GetComponent<RectTransform>()->SetSizeDelta({600, 300});
+                  },
+                  "",
+                  {580, 280},
+                  {110, 110},
+                  {1080, 1920}},
+        // The object without a rectangle passes its parent's through: Fill stays in place.
+        AboveCase{"PlainMoved",
+                  [](WidgetWorld&, SceneObject&, SceneObject&, SceneObject& plain, SceneObject&) {
+                      plain.transform().SetLocalPosition({5, 5, 0});
+                  },
+                  "",
+                  {380, 180},
+                  {110, 110},
+                  {1080, 1920}},
+        AboveCase{"RectangleAddedAbove",
+                  [](WidgetWorld&, SceneObject&, SceneObject&, SceneObject& plain, SceneObject&) {
+                      plain.AddComponent<RectTransform>();  // 100 x 100 at the panel's centre
+                  },
+                  "",
+                  {80, 80},
+                  {260, 160},
+                  {1080, 1920}},
+        AboveCase{
+            "Reparented",
+            [](WidgetWorld& w, SceneObject& canvas, SceneObject&, SceneObject&, SceneObject& fill) {
+                SceneObject& big = w.AddWidget("Big", canvas, At(0, 0, 1000, 1000));
+                fill.transform().SetParent(&big.transform(), false);
+            },
+            "",
+            {980, 980},
+            {10, 10},
+            {1080, 1920}},
+        AboveCase{"ScreenSquare",
+                  [](WidgetWorld&, SceneObject&, SceneObject&, SceneObject&, SceneObject&) {},
+                  "frame 2 screen 1080 1080\n",
+                  {380, 180},
+                  {110, 110},
+                  {1080, 1080}},
+        AboveCase{"ReferenceResolution",
+                  [](WidgetWorld&, SceneObject& canvas, SceneObject&, SceneObject&, SceneObject&) {
+                      canvas.GetComponent<Canvas>()->SetReferenceResolution({540, 960});
+                  },
+                  "",
+                  {380, 180},
+                  {220, 220},
+                  {540, 960}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST(RectTransform, RotationAndScaleTurnAboutThePivot) {
     WidgetWorld w;
     SceneObject& canvas = w.AddCanvas("Canvas");

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](WidgetWorld&, SceneObject&, Button& b) { b.SetInteractable(false); }, 0},
         Blocker{"GroupNotInteractable",
                 [](WidgetWorld&, SceneObject& canvas, Button&) {
-                    canvas.AddComponent<CanvasGroup>().interactable = false;
+                    canvas.AddComponent<CanvasGroup>().SetInteractable(false);
                 },
                 0},
         Blocker{"CanvasDisabled",
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         Blocker{"CoverUnderAGroupThatLetsThrough",
                 [](WidgetWorld& w, SceneObject& canvas, Button&) {
                     UiImage& cover = w.AddImage("Cover", canvas, At(0, 0, 1080, 1920));
-                    cover.object().AddComponent<CanvasGroup>().blocksRaycasts = false;
+                    cover.object().AddComponent<CanvasGroup>().SetBlocksRaycasts(false);
                 },
                 1},
         Blocker{"CoverOnACanvasBelow",

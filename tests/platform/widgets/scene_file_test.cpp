@@ -63,7 +63,7 @@ TEST(WidgetFiles, DeclareWidgetsWithTheirFieldsAndListeners) {
     EXPECT_EQ(canvas->sortOrder(), 3);
     auto* panel = ui.transform().Find("Panel");
     EXPECT_EQ(panel->object().GetComponent<RectTransform>()->rect().size(), Vec2(980, 1820));
-    EXPECT_FLOAT_EQ(panel->object().GetComponent<CanvasGroup>()->alpha, 0.5f);
+    EXPECT_FLOAT_EQ(panel->object().GetComponent<CanvasGroup>()->alpha(), 0.5f);
     EXPECT_EQ(panel->object().GetComponent<UiImage>()->sprite(), "panel");
     Text* title = ui.transform().Find("Panel/Title")->object().GetComponent<Text>();
     EXPECT_EQ(title->text(), "You win");
@@ -74,12 +74,9 @@ TEST(WidgetFiles, DeclareWidgetsWithTheirFieldsAndListeners) {
     EXPECT_EQ(scroll->movementType, ScrollRect::MovementType::Clamped);
 
     // Hidden canvas: nothing drawn, nothing hit. Shown: a press on the button calls the panel.
-    std::vector<WidgetDrawItem> items;
-    w.widgets.CollectDrawItems(items);
-    EXPECT_TRUE(items.empty());
+    EXPECT_TRUE(w.widgets.DrawItems().empty());
     canvas->SetEnabled(true);
-    w.widgets.CollectDrawItems(items);
-    EXPECT_EQ(items.size(), 3u);
+    EXPECT_EQ(w.widgets.DrawItems().size(), 3u);
     Button* button = ui.transform().Find("Panel/Replay")->object().GetComponent<Button>();
     EXPECT_EQ(w.widgets.Raycast({540, 660}), button->targetGraphic());
     button->Click();
