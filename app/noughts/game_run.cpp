@@ -40,9 +40,9 @@
 #include "game/match/match_script.h"
 #include "game/match/opponent.h"
 
-#include "app/noughts/event_output.h"
-#include "app/noughts/game_setup.h"
 #include "app/noughts/presentation.h"
+#include "app/noughts/setup/event_output.h"
+#include "app/noughts/setup/game_setup.h"
 
 namespace noughts {
 

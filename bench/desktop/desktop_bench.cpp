@@ -22,8 +22,8 @@
 
 #include "platform/base/error.h"
 
+#include "tests/support/display/virtual_display.h"
 #include "tests/support/program.h"
-#include "tests/support/virtual_display.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "game/frame/event_stream.h"
 #include "game/frame/scene_events.h"
 
-#include "app/noughts/game_setup.h"
+#include "app/noughts/setup/game_setup.h"
 
 namespace {
 

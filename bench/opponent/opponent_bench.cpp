@@ -30,7 +30,7 @@
 #include "game/frame/scene_events.h"
 #include "game/match/opponent.h"
 
-#include "app/noughts/game_setup.h"
+#include "app/noughts/setup/game_setup.h"
 
 namespace {
 

@@ -40,7 +40,7 @@
 #include "game/frame/scene_manager.h"
 #include "game/match/opponent.h"
 
-#include "app/noughts/game_setup.h"
+#include "app/noughts/setup/game_setup.h"
 
 namespace {
 

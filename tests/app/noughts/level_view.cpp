@@ -14,7 +14,7 @@
 #include "game/match/aim_solver.h"
 #include "game/match/ui_manager.h"
 
-#include "tests/game/match/match_world.h"
+#include "tests/support/match/match_world.h"
 
 namespace noughts_test {
 

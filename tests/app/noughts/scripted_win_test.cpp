@@ -18,9 +18,9 @@
 #include "platform/render/png/png_file.h"
 
 #include "tests/app/noughts/level_view.h"
+#include "tests/support/display/screenshot.h"
+#include "tests/support/display/virtual_display.h"
 #include "tests/support/program.h"
-#include "tests/support/screenshot.h"
-#include "tests/support/virtual_display.h"
 
 namespace {
 

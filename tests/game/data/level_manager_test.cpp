@@ -9,7 +9,7 @@
 #include "platform/core/resources.h"
 #include "platform/core/statics.h"
 
-#include "tests/platform/storage/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace Corvane {
 namespace {

@@ -20,7 +20,7 @@
 #include "game/data/profile.h"
 #include "game/data/security.h"
 
-#include "tests/platform/storage/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace Corvane {
 namespace {

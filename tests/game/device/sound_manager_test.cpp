@@ -18,7 +18,7 @@
 
 #include "game/data/preference.h"
 
-#include "tests/platform/audio/wav_fixture.h"
+#include "tests/support/wav_fixture.h"
 
 namespace Corvane {
 namespace {

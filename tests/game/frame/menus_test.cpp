@@ -12,7 +12,7 @@
 
 #include "game/data/preference.h"
 
-#include "tests/game/frame/frame_fixture.h"
+#include "tests/support/frame/frame_fixture.h"
 
 namespace Corvane {
 namespace {

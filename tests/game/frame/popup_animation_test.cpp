@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/game/frame/frame_fixture.h"
+#include "tests/support/frame/frame_fixture.h"
 
 namespace Corvane::testing_frame {
 namespace {

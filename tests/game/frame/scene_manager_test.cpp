@@ -7,7 +7,7 @@
 
 #include "platform/core/log.h"
 
-#include "tests/game/frame/frame_fixture.h"
+#include "tests/support/frame/frame_fixture.h"
 
 namespace Corvane::testing_frame {
 namespace {

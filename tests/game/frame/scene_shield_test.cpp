@@ -4,7 +4,7 @@
 
 #include "platform/core/transform.h"
 
-#include "tests/game/frame/frame_fixture.h"
+#include "tests/support/frame/frame_fixture.h"
 
 namespace Corvane::testing_frame {
 namespace {

@@ -17,7 +17,7 @@
 #include "game/frame/startup/gameplay.h"
 #include "game/frame/startup/startup_types.h"
 
-#include "tests/game/frame/frame_fixture.h"
+#include "tests/support/frame/frame_fixture.h"
 #include "tests/support/program.h"
 
 namespace Corvane::testing_frame {

@@ -15,7 +15,7 @@
 #include "game/match/spawner.h"
 #include "game/match/turn_displays.h"
 
-#include "tests/game/match/match_world.h"
+#include "tests/support/match/match_world.h"
 
 namespace match_test {
 namespace {

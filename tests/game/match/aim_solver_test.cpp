@@ -10,8 +10,8 @@
 #include "game/match/cells.h"
 #include "game/match/game_controller.h"
 
-#include "tests/game/match/match_world.h"
 #include "tests/game/match/shot_log.h"
+#include "tests/support/match/match_world.h"
 
 namespace match_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "game/match/spawner.h"
 #include "game/match/ui_manager.h"
 
-#include "tests/game/match/match_world.h"
+#include "tests/support/match/match_world.h"
 
 namespace match_test {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "game/frame/event_stream.h"
 
-#include "tests/game/match/match_world.h"
+#include "tests/support/match/match_world.h"
 
 namespace {
 

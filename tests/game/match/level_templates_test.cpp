@@ -15,7 +15,7 @@
 #include "game/match/game_controller.h"
 #include "game/match/spawner.h"
 
-#include "tests/game/match/match_world.h"
+#include "tests/support/match/match_world.h"
 
 namespace match_test {
 namespace {

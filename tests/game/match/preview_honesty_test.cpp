@@ -13,8 +13,8 @@
 
 #include "game/match/aim_solver.h"
 
-#include "tests/game/match/match_world.h"
 #include "tests/game/match/shot_log.h"
+#include "tests/support/match/match_world.h"
 
 namespace match_test {
 namespace {

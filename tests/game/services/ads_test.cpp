@@ -17,8 +17,8 @@
 #include "game/frame/required.h"
 #include "game/services/config.h"
 
-#include "tests/game/frame/frame_fixture.h"
 #include "tests/game/services/services_fixture.h"
+#include "tests/support/frame/frame_fixture.h"
 
 namespace Corvane {
 

@@ -24,7 +24,7 @@
 #include "game/ui/ui_types.h"
 
 #include "tests/game/services/services_fixture.h"
-#include "tests/platform/storage/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace Corvane {
 namespace {

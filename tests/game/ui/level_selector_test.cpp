@@ -21,7 +21,7 @@
 #include "game/frame/event_stream.h"
 #include "game/ui/ui_types.h"
 
-#include "tests/platform/storage/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace Corvane {
 namespace {

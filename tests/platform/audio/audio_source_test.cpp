@@ -14,7 +14,7 @@
 #include "platform/core/statics.h"
 #include "platform/core/world.h"
 
-#include "tests/platform/audio/wav_fixture.h"
+#include "tests/support/wav_fixture.h"
 
 namespace engine {
 namespace {

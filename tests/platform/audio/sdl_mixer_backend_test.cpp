@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "tests/platform/audio/wav_fixture.h"
+#include "tests/support/wav_fixture.h"
 
 namespace engine::audio {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/storage/files.h"
 #include "platform/storage/record.h"
 
-#include "tests/platform/storage/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine::storage {
 namespace {

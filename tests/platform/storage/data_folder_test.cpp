@@ -10,7 +10,7 @@
 
 #include "platform/storage/storage_error.h"
 
-#include "tests/platform/storage/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine::storage {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/storage/data_folder.h"
 #include "platform/storage/file_store.h"
 
-#include "tests/platform/storage/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine::storage {
 namespace {

@@ -29,7 +29,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/sdl/window_renderer.h"
 
-#include "tests/support/virtual_display.h"
+#include "tests/support/display/virtual_display.h"
 
 namespace engine {
 namespace {

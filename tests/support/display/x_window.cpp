@@ -1,4 +1,4 @@
-#include "tests/support/x_window.h"
+#include "tests/support/display/x_window.h"
 
 #include <chrono>
 #include <thread>

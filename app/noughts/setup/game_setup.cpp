@@ -1,4 +1,4 @@
-#include "app/noughts/game_setup.h"
+#include "app/noughts/setup/game_setup.h"
 
 #include <chrono>
 #include <future>
@@ -29,7 +29,7 @@
 #include "game/match/level_check.h"
 #include "game/match/match_types.h"
 
-#include "app/noughts/event_output.h"
+#include "app/noughts/setup/event_output.h"
 
 namespace noughts {
 

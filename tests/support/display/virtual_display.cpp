@@ -1,4 +1,4 @@
-#include "tests/support/virtual_display.h"
+#include "tests/support/display/virtual_display.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "tests/game/match/match_world.h"
+#include "tests/support/match/match_world.h"
 
 #include "platform/physics/bullet/bullet_backend.h"
 #include "platform/physics/rigidbody.h"

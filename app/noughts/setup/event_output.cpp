@@ -1,4 +1,4 @@
-#include "app/noughts/event_output.h"
+#include "app/noughts/setup/event_output.h"
 
 #include <memory>
 #include <optional>
