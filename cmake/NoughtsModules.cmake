@@ -154,11 +154,120 @@ function(noughts_add_subfolders)
     endforeach()
 endfunction()
 
-# Runs at the end of the top-level list: the include-rule check and the build/bin/ copies.
+# The targets of <dir> and of every folder below it that the build reads, into <targets>, and
+# those folders (from the root) into <folders>.
+function(noughts_collect_targets dir targets folders)
+    get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    file(RELATIVE_PATH seen ${PROJECT_SOURCE_DIR} ${dir})
+    get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(child IN LISTS children)
+        noughts_collect_targets(${child} found_below seen_below)
+        list(APPEND found ${found_below})
+        list(APPEND seen ${seen_below})
+    endforeach()
+    set(${targets} ${found} PARENT_SCOPE)
+    set(${folders} ${seen} PARENT_SCOPE)
+endfunction()
+
+# The targets whose headers a user of <target> may include: the target itself and, through its
+# public links, what those link publicly in turn (a private link, $<LINK_ONLY:...>, is no such
+# path). Libraries found by find_package are not seen from here; their names count as they are.
+function(noughts_public_closure target out)
+    get_property(known GLOBAL PROPERTY NOUGHTS_CLOSURE_${target} SET)
+    if(NOT known)
+        set(closure ${target})
+        if(TARGET ${target})
+            get_target_property(imported ${target} IMPORTED)
+            get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+            if(NOT imported AND links)
+                foreach(link IN LISTS links)
+                    if(NOT link MATCHES "^(\\$<|::@)")
+                        noughts_public_closure(${link} below)
+                        list(APPEND closure ${below})
+                    endif()
+                endforeach()
+            endif()
+        endif()
+        list(REMOVE_DUPLICATES closure)
+        set_property(GLOBAL PROPERTY NOUGHTS_CLOSURE_${target} ${closure})
+    endif()
+    get_property(closure GLOBAL PROPERTY NOUGHTS_CLOSURE_${target})
+    set(${out} ${closure} PARENT_SCOPE)
+endfunction()
+
+# Writes the map of the tree's targets that the link rules of cmake/CheckLayers.cmake read: for
+# each target its folder, its sources (those of the tree, and those made in the build folder) and
+# the targets whose headers it may include (what it links, with what those link publicly, and the
+# libraries whose include folders it takes).
+# noughts_options (the flags of all) and noughts_test_pch (the tests' shared precompiled header)
+# are helpers, not the target of a folder.
+function(noughts_write_target_map file)
+    noughts_collect_targets(${PROJECT_SOURCE_DIR} all folders)
+    set(targets "")
+    set(text "")
+    foreach(target IN LISTS all)
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|INTERFACE_LIBRARY|EXECUTABLE)$"
+           OR target MATCHES "^noughts_(options|test_pch)$")
+            continue()
+        endif()
+        list(APPEND targets ${target})
+        get_target_property(dir ${target} SOURCE_DIR)
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+        set(sources "")
+        set(made "")
+        get_target_property(listed ${target} SOURCES)
+        if(listed)
+            foreach(source IN LISTS listed)
+                get_filename_component(source ${source} ABSOLUTE BASE_DIR ${dir})
+                string(FIND "${source}" "${PROJECT_BINARY_DIR}/" at)
+                if(at EQUAL 0)
+                    list(APPEND made ${source})
+                else()
+                    list(APPEND sources ${source})
+                endif()
+            endforeach()
+        endif()
+        if(type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+        else()
+            get_target_property(links ${target} LINK_LIBRARIES)
+        endif()
+        set(uses ${target})
+        if(links)
+            foreach(link IN LISTS links)
+                if(NOT link MATCHES "^::@")  # CMake's marks of links made from another folder
+                    noughts_public_closure(${link} closure)
+                    list(APPEND uses ${closure})
+                endif()
+            endforeach()
+        endif()
+        # A library whose headers alone a target takes (one it loads at run time) counts as used.
+        get_target_property(include_dirs ${target} INCLUDE_DIRECTORIES)
+        if(include_dirs)
+            foreach(include_dir IN LISTS include_dirs)
+                if(include_dir MATCHES "^\\$<TARGET_PROPERTY:([^,>]+),INTERFACE_INCLUDE_DIRECTORIES>$")
+                    list(APPEND uses ${CMAKE_MATCH_1})
+                endif()
+            endforeach()
+        endif()
+        list(REMOVE_DUPLICATES uses)
+        string(APPEND text "set(${target}_folder \"${folder}\")\n"
+                           "set(${target}_sources \"${sources}\")\n"
+                           "set(${target}_made \"${made}\")\n"
+                           "set(${target}_uses \"${uses}\")\n")
+    endforeach()
+    file(WRITE ${file} "set(targets \"${targets}\")\nset(folders \"${folders}\")\n${text}")
+endfunction()
+
+# Runs at the end of the top-level list: the include and link checks and the build/bin/ copies.
 function(noughts_finish)
+    set(target_map ${PROJECT_BINARY_DIR}/noughts_targets.cmake)
+    noughts_write_target_map(${target_map})
     add_custom_target(check_layers ALL
-        COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
-        COMMENT "Checking the include rules of the layers"
+        COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DTARGETS=${target_map}
+                -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+        COMMENT "Checking the include and link rules of the layers"
         VERBATIM)
     get_property(programs GLOBAL PROPERTY NOUGHTS_PROGRAMS)
     if(programs)
