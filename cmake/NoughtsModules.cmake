@@ -116,6 +116,13 @@ endfunction()
 
 function(noughts_test target)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    # One test program per folder, named after it: tests/platform/core holds platform_core_test
+    # (a "-" in a folder name reads as "_").
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "[/-]" "_" expected "${folder}_test")
+    if(NOT target STREQUAL expected)
+        message(FATAL_ERROR "the test program of tests/${folder} is named ${expected}, not ${target}")
+    endif()
     if(NOT TARGET noughts_test_pch)
         add_library(noughts_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/support/pch_anchor.cpp)
         noughts_test_defaults(noughts_test_pch)
