@@ -13,7 +13,7 @@ const engine::StaticReset resetAnimControllerIns([] { AnimController::Ins = {}; 
 enum class Action { Trigger, True, False };
 
 struct Step {
-    const std::string* parameter;
+    std::string_view parameter;
     Action action;
 };
 
@@ -23,13 +23,13 @@ void Apply(engine::Animator* animator, const Step& step) {
     }
     switch (step.action) {
         case Action::Trigger:
-            animator->SetTrigger(*step.parameter);
+            animator->SetTrigger(step.parameter);
             break;
         case Action::True:
-            animator->SetBool(*step.parameter, true);
+            animator->SetBool(step.parameter, true);
             break;
         case Action::False:
-            animator->SetBool(*step.parameter, false);
+            animator->SetBool(step.parameter, false);
             break;
     }
 }
@@ -37,101 +37,127 @@ void Apply(engine::Animator* animator, const Step& step) {
 // The kick controllers' table, by animation type. Note that stateChangeLooking clears
 // "Offensive1", not "Looking".
 struct KickKeys {
-    const std::string& KICK_KEY;
-    const std::string& VICTORY_KEY;
-    const std::string& DEFEAT_KEY;
-    const std::string& LOOKING_KEY;
-    const std::string& OFFENSIVE_KEY;
-    const std::string& OFFENSIVE1_KEY;
-    const std::string& WALKING_KEY;
+    std::string_view KICK_KEY;
+    std::string_view VICTORY_KEY;
+    std::string_view DEFEAT_KEY;
+    std::string_view LOOKING_KEY;
+    std::string_view OFFENSIVE_KEY;
+    std::string_view OFFENSIVE1_KEY;
+    std::string_view WALKING_KEY;
 };
+
+constexpr int kKickTypes = 10;
 
 bool KickStep(int type, const KickKeys& k, Step& step) {
     switch (type) {
         case 0:
-            step = {&k.KICK_KEY, Action::Trigger};
+            step = {k.KICK_KEY, Action::Trigger};
             return true;
         case 1:
-            step = {&k.LOOKING_KEY, Action::True};
+            step = {k.LOOKING_KEY, Action::True};
             return true;
         case 2:
-            step = {&k.VICTORY_KEY, Action::Trigger};
+            step = {k.VICTORY_KEY, Action::Trigger};
             return true;
         case 3:
-            step = {&k.DEFEAT_KEY, Action::Trigger};
+            step = {k.DEFEAT_KEY, Action::Trigger};
             return true;
         case 4:
-            step = {&k.OFFENSIVE_KEY, Action::True};
+            step = {k.OFFENSIVE_KEY, Action::True};
             return true;
         case 5:
-            step = {&k.OFFENSIVE1_KEY, Action::True};
+            step = {k.OFFENSIVE1_KEY, Action::True};
             return true;
         case 6:
-            step = {&k.OFFENSIVE1_KEY, Action::False};
+            step = {k.OFFENSIVE1_KEY, Action::False};
             return true;
         case 7:
-            step = {&k.LOOKING_KEY, Action::False};
+            step = {k.LOOKING_KEY, Action::False};
             return true;
         case 8:
-            step = {&k.WALKING_KEY, Action::True};
+            step = {k.WALKING_KEY, Action::True};
             return true;
         case 9:
-            step = {&k.WALKING_KEY, Action::False};
+            step = {k.WALKING_KEY, Action::False};
             return true;
         default:
             return false;
     }
 }
 
-const std::string kIsBallSky = "IsBallSky";
-
 // The throw characters' table; here stateChangeLooking clears "Offensive".
 struct ThrowKeys {
-    const std::string& KICK_KEY;
-    const std::string& VICTORY_KEY;
-    const std::string& DEFEAT_KEY;
-    const std::string& LOOKING_KEY;
-    const std::string& OFFENSIVE_KEY;
+    std::string_view KICK_KEY;
+    std::string_view VICTORY_KEY;
+    std::string_view DEFEAT_KEY;
+    std::string_view LOOKING_KEY;
+    std::string_view OFFENSIVE_KEY;
+    std::string_view prepare;
 };
 
-bool ThrowStep(int type, const ThrowKeys& k, const std::string& prepare, Step& step) {
+constexpr int kThrowTypes = 11;
+
+bool ThrowStep(int type, const ThrowKeys& k, Step& step) {
     switch (type) {
         case 0:
-            step = {&kIsBallSky, Action::True};
+            step = {match::anim::kIsBallSky, Action::True};
             return true;
         case 1:
-            step = {&kIsBallSky, Action::False};
+            step = {match::anim::kIsBallSky, Action::False};
             return true;
         case 2:
-            step = {&k.KICK_KEY, Action::Trigger};
+            step = {k.KICK_KEY, Action::Trigger};
             return true;
         case 3:
-            step = {&k.LOOKING_KEY, Action::True};
+            step = {k.LOOKING_KEY, Action::True};
             return true;
         case 4:
-            step = {&k.VICTORY_KEY, Action::Trigger};
+            step = {k.VICTORY_KEY, Action::Trigger};
             return true;
         case 5:
-            step = {&k.DEFEAT_KEY, Action::Trigger};
+            step = {k.DEFEAT_KEY, Action::Trigger};
             return true;
         case 6:
-            step = {&k.OFFENSIVE_KEY, Action::True};
+            step = {k.OFFENSIVE_KEY, Action::True};
             return true;
         case 7:
-            step = {&k.OFFENSIVE_KEY, Action::False};
+            step = {k.OFFENSIVE_KEY, Action::False};
             return true;
         case 8:
-            step = {&k.LOOKING_KEY, Action::False};
+            step = {k.LOOKING_KEY, Action::False};
             return true;
         case 9:
-            step = {&prepare, Action::True};
+            step = {k.prepare, Action::True};
             return true;
         case 10:
-            step = {&prepare, Action::False};
+            step = {k.prepare, Action::False};
             return true;
         default:
             return false;
     }
+}
+
+// The parameters a table sets over all its animation types, each once, with its kind.
+template <class Keys>
+std::vector<match::AnimatorParameterUse> ParametersOf(bool (*table)(int, const Keys&, Step&),
+                                                      int types, const Keys& keys) {
+    std::vector<match::AnimatorParameterUse> uses;
+    for (int type = 0; type < types; ++type) {
+        Step step{};
+        if (!table(type, keys, step)) {
+            continue;
+        }
+        const auto kind = step.action == Action::Trigger ? engine::AnimatorParameterType::Trigger
+                                                         : engine::AnimatorParameterType::Bool;
+        bool known = false;
+        for (const match::AnimatorParameterUse& use : uses) {
+            known = known || use.name == step.parameter;
+        }
+        if (!known) {
+            uses.push_back({step.parameter, kind});
+        }
+    }
+    return uses;
 }
 
 // The animator a controller drives: the one found before the first frame, or (for a call that
@@ -157,8 +183,8 @@ void AnimController::Start() {
 void AnimController::SetAnimation(AnimationType type) {
     Step step{};
     if (KickStep(static_cast<int>(type),
-                 KickKeys{KICK_KEY, VICTORY_KEY, DEFEAT_KEY, LOOKING_KEY, OFFENSIVE_KEY,
-                          OFFENSIVE1_KEY, WALKING_KEY},
+                 {KICK_KEY, VICTORY_KEY, DEFEAT_KEY, LOOKING_KEY, OFFENSIVE_KEY, OFFENSIVE1_KEY,
+                  WALKING_KEY},
                  step)) {
         Apply(AnimatorOf(animator, *this, "AnimController", "animator"), step);
     }
@@ -171,8 +197,8 @@ void AnimEnemyController::Start() {
 void AnimEnemyController::SetAnimation(AnimationType type) {
     Step step{};
     if (KickStep(static_cast<int>(type),
-                 KickKeys{KICK_KEY, VICTORY_KEY, DEFEAT_KEY, LOOKING_KEY, OFFENSIVE_KEY,
-                          OFFENSIVE1_KEY, WALKING_KEY},
+                 {KICK_KEY, VICTORY_KEY, DEFEAT_KEY, LOOKING_KEY, OFFENSIVE_KEY, OFFENSIVE1_KEY,
+                  WALKING_KEY},
                  step)) {
         Apply(AnimatorOf(animEnemy, *this, "AnimEnemyController", "animEnemy"), step);
     }
@@ -185,8 +211,8 @@ void CharacterThrowBall::Start() {
 void CharacterThrowBall::SetAnimation(AnimationType type) {
     Step step{};
     if (ThrowStep(static_cast<int>(type),
-                  ThrowKeys{KICK_KEY, VICTORY_KEY, DEFEAT_KEY, LOOKING_KEY, OFFENSIVE_KEY},
-                  PREPARETHROW, step)) {
+                  {KICK_KEY, VICTORY_KEY, DEFEAT_KEY, LOOKING_KEY, OFFENSIVE_KEY, PREPARETHROW},
+                  step)) {
         Apply(AnimatorOf(animThrowBall, *this, "CharacterThrowBall", "animThrowBall"), step);
     }
 }
@@ -204,8 +230,8 @@ void AnimEnemyThrow::Start() {
 void AnimEnemyThrow::SetAnimation(AnimationType type) {
     Step step{};
     if (ThrowStep(static_cast<int>(type),
-                  ThrowKeys{KICK_KEY, VICTORY_KEY, DEFEAT_KEY, LOOKING_KEY, OFFENSIVE_KEY},
-                  PrepareThrow, step)) {
+                  {KICK_KEY, VICTORY_KEY, DEFEAT_KEY, LOOKING_KEY, OFFENSIVE_KEY, PrepareThrow},
+                  step)) {
         Apply(AnimatorOf(animThrowBall, *this, "AnimEnemyThrow", "animThrowBall"), step);
     }
 }
@@ -217,24 +243,36 @@ void AnimEnemyThrow::ThrowBallOff() {
 
 namespace match {
 
+std::vector<AnimatorParameterUse> KickControllerParameters() {
+    using namespace anim;
+    return ParametersOf(KickStep, kKickTypes,
+                        {kKick, kVictory, kDefeat, kLooking, kOffensive, kOffensive1, kWalking});
+}
+
+std::vector<AnimatorParameterUse> ThrowCharacterParameters() {
+    using namespace anim;
+    return ParametersOf(ThrowStep, kThrowTypes,
+                        {kKick, kVictory, kDefeat, kLooking, kOffensive, kPrepareThrow});
+}
+
 void RegisterAnimControllerTypes() {
     using engine::TypeRegistry;
     TypeRegistry::Register<AnimController>("AnimController")
         .Field("isThrow", &AnimController::isThrow)
-        .Operation("EventThrowBall", &AnimController::EventThrowBall);
+        .Operation(std::string(anim::kEventThrowBall), &AnimController::EventThrowBall);
     TypeRegistry::Register<AnimEnemyController>("AnimEnemyController")
         .Field("needDontDestroy", &AnimEnemyController::needDontDestroy);
     TypeRegistry::Register<CharacterThrowBall>("CharacterThrowBall")
         .Field("needDontDestroy", &CharacterThrowBall::needDontDestroy)
         .Field("isSkyBall", &CharacterThrowBall::isSkyBall)
-        .Operation("ThrowBall", &CharacterThrowBall::ThrowBall)
-        .Operation("ThrowBallOff", &CharacterThrowBall::ThrowBallOff);
+        .Operation(std::string(anim::kThrowBall), &CharacterThrowBall::ThrowBall)
+        .Operation(std::string(anim::kThrowBallOff), &CharacterThrowBall::ThrowBallOff);
     TypeRegistry::Register<AnimEnemyThrow>("AnimEnemyThrow")
         .Field("needDontDestroy", &AnimEnemyThrow::needDontDestroy)
         .Field("isSkyBall", &AnimEnemyThrow::isSkyBall)
         .Field("PrepareThrow", &AnimEnemyThrow::PrepareThrow)
-        .Operation("ThrowBall", &AnimEnemyThrow::ThrowBall)
-        .Operation("ThrowBallOff", &AnimEnemyThrow::ThrowBallOff);
+        .Operation(std::string(anim::kThrowBall), &AnimEnemyThrow::ThrowBall)
+        .Operation(std::string(anim::kThrowBallOff), &AnimEnemyThrow::ThrowBallOff);
 }
 
 }  // namespace match

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/anim/controller.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -14,6 +17,26 @@
 namespace engine {
 class Animator;
 }
+
+// The names that the characters' animator controllers (resources/anim/, written by
+// tools/levels/make_levels.py) must declare: the parameters SetAnimation sets and the animation
+// events the characters answer. The controllers' fields, their tables and the level check all read
+// these.
+namespace match::anim {
+inline constexpr std::string_view kKick = "Kick";
+inline constexpr std::string_view kVictory = "Victory";
+inline constexpr std::string_view kDefeat = "Defeat";
+inline constexpr std::string_view kLooking = "Looking";
+inline constexpr std::string_view kOffensive = "Offensive";
+inline constexpr std::string_view kOffensive1 = "Offensive1";
+inline constexpr std::string_view kWalking = "Walking";
+inline constexpr std::string_view kIsBallSky = "IsBallSky";
+inline constexpr std::string_view kPrepareThrow = "PrepareThrow";
+
+inline constexpr std::string_view kEventThrowBall = "EventThrowBall";
+inline constexpr std::string_view kThrowBall = "ThrowBall";
+inline constexpr std::string_view kThrowBallOff = "ThrowBallOff";
+}  // namespace match::anim
 
 // The user's model in the football and soccer variants.
 class AnimController : public engine::Behaviour {
@@ -47,13 +70,13 @@ public:
     void Start() override;
 
 private:
-    std::string KICK_KEY = "Kick";
-    std::string VICTORY_KEY = "Victory";
-    std::string DEFEAT_KEY = "Defeat";
-    std::string LOOKING_KEY = "Looking";
-    std::string OFFENSIVE_KEY = "Offensive";
-    std::string OFFENSIVE1_KEY = "Offensive1";
-    std::string WALKING_KEY = "Walking";
+    std::string KICK_KEY{match::anim::kKick};
+    std::string VICTORY_KEY{match::anim::kVictory};
+    std::string DEFEAT_KEY{match::anim::kDefeat};
+    std::string LOOKING_KEY{match::anim::kLooking};
+    std::string OFFENSIVE_KEY{match::anim::kOffensive};
+    std::string OFFENSIVE1_KEY{match::anim::kOffensive1};
+    std::string WALKING_KEY{match::anim::kWalking};
 };
 
 // The opponent's model in the football and soccer variants.
@@ -79,13 +102,13 @@ public:
     void Start() override;
 
 private:
-    std::string KICK_KEY = "Kick";
-    std::string VICTORY_KEY = "Victory";
-    std::string DEFEAT_KEY = "Defeat";
-    std::string LOOKING_KEY = "Looking";
-    std::string OFFENSIVE_KEY = "Offensive";
-    std::string OFFENSIVE1_KEY = "Offensive1";
-    std::string WALKING_KEY = "Walking";
+    std::string KICK_KEY{match::anim::kKick};
+    std::string VICTORY_KEY{match::anim::kVictory};
+    std::string DEFEAT_KEY{match::anim::kDefeat};
+    std::string LOOKING_KEY{match::anim::kLooking};
+    std::string OFFENSIVE_KEY{match::anim::kOffensive};
+    std::string OFFENSIVE1_KEY{match::anim::kOffensive1};
+    std::string WALKING_KEY{match::anim::kWalking};
 };
 
 // The animation types of both throw characters.
@@ -121,12 +144,12 @@ public:
     void Start() override;
 
 private:
-    std::string KICK_KEY = "Kick";
-    std::string VICTORY_KEY = "Victory";
-    std::string DEFEAT_KEY = "Defeat";
-    std::string LOOKING_KEY = "Looking";
-    std::string OFFENSIVE_KEY = "Offensive";
-    std::string PREPARETHROW = "PrepareThrow";
+    std::string KICK_KEY{match::anim::kKick};
+    std::string VICTORY_KEY{match::anim::kVictory};
+    std::string DEFEAT_KEY{match::anim::kDefeat};
+    std::string LOOKING_KEY{match::anim::kLooking};
+    std::string OFFENSIVE_KEY{match::anim::kOffensive};
+    std::string PREPARETHROW{match::anim::kPrepareThrow};
 };
 
 // The opponent's character in the throw variant, on "Armature.002_Enemy".
@@ -145,16 +168,33 @@ public:
 
     // The parameter name of the prepare pose (a field of this class, unlike the user's side where
     // it is the constant PREPARETHROW).
-    std::string PrepareThrow = "PrepareThrow";
+    std::string PrepareThrow{match::anim::kPrepareThrow};
 
 private:
-    std::string KICK_KEY = "Kick";
-    std::string VICTORY_KEY = "Victory";
-    std::string DEFEAT_KEY = "Defeat";
-    std::string LOOKING_KEY = "Looking";
-    std::string OFFENSIVE_KEY = "Offensive";
+    std::string KICK_KEY{match::anim::kKick};
+    std::string VICTORY_KEY{match::anim::kVictory};
+    std::string DEFEAT_KEY{match::anim::kDefeat};
+    std::string LOOKING_KEY{match::anim::kLooking};
+    std::string OFFENSIVE_KEY{match::anim::kOffensive};
 };
 
 namespace match {
+
+// A parameter that SetAnimation sets, with its kind: what the character's animator controller must
+// declare.
+struct AnimatorParameterUse {
+    std::string_view name;
+    engine::AnimatorParameterType type;
+};
+
+// Every parameter the SetAnimation table sets, once each, in the order of the animation types: of
+// the kick controllers (AnimController, AnimEnemyController) and of the throw characters.
+std::vector<AnimatorParameterUse> KickControllerParameters();
+std::vector<AnimatorParameterUse> ThrowCharacterParameters();
+
+// The animation events a throw character's controller places on its clips.
+inline constexpr std::string_view kThrowCharacterEvents[] = {anim::kThrowBall, anim::kThrowBallOff};
+
 void RegisterAnimControllerTypes();
-}
+
+}  // namespace match

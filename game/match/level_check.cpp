@@ -17,6 +17,7 @@
 #include "game/match/characters.h"
 #include "game/match/draw_trajectory.h"
 #include "game/match/game_controller.h"
+#include "game/match/kick_shooters.h"
 #include "game/match/spawner.h"
 #include "game/match/turn_displays.h"
 #include "game/match/ui_manager.h"
@@ -63,34 +64,22 @@ bool Walk(const SceneObject& object, const std::function<bool(const SceneObject&
     return true;
 }
 
+// What an animator's controller must declare for the component that drives it: the parameters
+// its table sets and the events it answers.
 struct AnimatorNeeds {
-    std::vector<std::pair<const char*, engine::AnimatorParameterType>> parameters;
-    std::vector<const char*> events;
+    std::vector<AnimatorParameterUse> parameters;
+    std::vector<std::string_view> events;
 };
 
 const AnimatorNeeds& KickCharacterNeeds() {
-    using P = engine::AnimatorParameterType;
-    static const AnimatorNeeds needs{{{"Kick", P::Trigger},
-                                      {"Victory", P::Trigger},
-                                      {"Defeat", P::Trigger},
-                                      {"Looking", P::Bool},
-                                      {"Offensive", P::Bool},
-                                      {"Offensive1", P::Bool},
-                                      {"Walking", P::Bool}},
-                                     {}};
+    static const AnimatorNeeds needs{KickControllerParameters(), {}};
     return needs;
 }
 
 const AnimatorNeeds& ThrowCharacterNeeds() {
-    using P = engine::AnimatorParameterType;
-    static const AnimatorNeeds needs{{{"IsBallSky", P::Bool},
-                                      {"Kick", P::Trigger},
-                                      {"Victory", P::Trigger},
-                                      {"Defeat", P::Trigger},
-                                      {"Looking", P::Bool},
-                                      {"Offensive", P::Bool},
-                                      {"PrepareThrow", P::Bool}},
-                                     {"ThrowBall", "ThrowBallOff"}};
+    static const AnimatorNeeds needs{
+        ThrowCharacterParameters(),
+        {std::begin(kThrowCharacterEvents), std::end(kThrowCharacterEvents)}};
     return needs;
 }
 
@@ -285,10 +274,11 @@ public:
         for (const auto& [parameter, type] : needs.parameters) {
             const int index = controller.FindParameter(parameter);
             if (index < 0 || controller.parameters[static_cast<std::size_t>(index)].type != type) {
-                Problem(label + ": no " + TypeWord(type) + " parameter '" + parameter + "'");
+                Problem(label + ": no " + TypeWord(type) + " parameter '" + std::string(parameter) +
+                        "'");
             }
         }
-        for (const char* event : needs.events) {
+        for (const std::string_view event : needs.events) {
             bool found = false;
             for (const engine::AnimationClip& clip : controller.clips) {
                 for (const engine::AnimationEvent& e : clip.events) {
@@ -314,7 +304,7 @@ private:
 
 // The ball template: tag, body, solid collider, own animator and the variant's shooter.
 void CheckBall(Checker& check, const SpawnerBase& spawner, const std::string& owner,
-               const char* shooter, std::vector<const char*> ballTriggers) {
+               const char* shooter, std::vector<std::string_view> ballTriggers) {
     const SceneObject* ball = check.Set(spawner.spawnObject, owner, "spawnObject");
     if (!ball) {
         return;
@@ -334,8 +324,8 @@ void CheckBall(Checker& check, const SpawnerBase& spawner, const std::string& ow
     }
     if (!ballTriggers.empty()) {
         AnimatorNeeds needs;
-        for (const char* trigger : ballTriggers) {
-            needs.parameters.emplace_back(trigger, engine::AnimatorParameterType::Trigger);
+        for (const std::string_view trigger : ballTriggers) {
+            needs.parameters.push_back({trigger, engine::AnimatorParameterType::Trigger});
         }
         check.AnimatorOn(ball, needs);
     }
@@ -508,9 +498,11 @@ void CheckKickVariant(Checker& check, bool football) {
         const std::string owner = "Spawner on 'Spawner'";
         check.Set(spawner->SpawnPlaceholder, owner, "SpawnPlaceholder");
         if (football) {
-            CheckBall(check, *spawner, owner, "DragAndShoot", {"ballSky", "idleBall"});
+            CheckBall(check, *spawner, owner, FootballTraits::kType,
+                      {FootballTraits::kSkyTrigger, FootballTraits::kIdleTrigger});
         } else {
-            CheckBall(check, *spawner, owner, "DragBallSoccer", {"BallSky", "IdleBall"});
+            CheckBall(check, *spawner, owner, SoccerTraits::kType,
+                      {SoccerTraits::kSkyTrigger, SoccerTraits::kIdleTrigger});
         }
     }
     CheckTurnDisplay(check);

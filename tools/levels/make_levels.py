@@ -967,6 +967,8 @@ def kicker(foot_path, rest, with_event):
                             (0.7, 0)])), loop=False, length=0.8)
     if with_event:
         kick["events"] = [{"time": 0.35, "function": "EventThrowBall"}]
+    # The names are the game's (game/match/anim_controllers.h); a test of the match holds the
+    # written controllers to them.
     return {
         "parameters": [
             {"name": "Kick", "type": "trigger"}, {"name": "Victory", "type": "trigger"},
@@ -1025,6 +1027,7 @@ def thrower():
                        {"time": 0.3, "function": "PlaySfx", "string": "throw"},
                        {"time": 0.75, "function": "ThrowBallOff"}]
     shared = shared_clips(limbs)
+    # As the kickers' names: the game's, held to them by a test of the match.
     return {
         "parameters": [
             {"name": "IsBallSky", "type": "bool"}, {"name": "Kick", "type": "trigger"},
@@ -1062,6 +1065,8 @@ def thrower():
     }
 
 
+# `sky` and `idle` are the kick shooters' trigger names (kSkyTrigger, kIdleTrigger in
+# game/match/kick_shooters.h).
 def ball_controller(sky, idle):
     spin = lambda speed: {"path": "Stripe", "property": "rotation", "keys": [
         {"time": 0, "value": [0, 0, 0]}, {"time": speed / 3, "value": [120, 0, 0]},

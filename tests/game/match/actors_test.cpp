@@ -10,6 +10,7 @@
 #include "game/match/anim_controllers.h"
 #include "game/match/characters.h"
 #include "game/match/game_controller.h"
+#include "game/match/kick_shooters.h"
 #include "game/match/math_utils.h"
 #include "game/match/rotate_arbitrary.h"
 #include "game/match/spawner.h"
@@ -108,6 +109,79 @@ TEST(AnimControllers, ThrowTypesSetOneParameterEach) {
         SCOPED_TRACE("AnimEnemyThrow");
         AnimEnemyThrow& enemy = *AnimEnemyThrow::Ins();
         CheckSteps(w, enemy, *enemy.animThrowBall, bools, steps);
+    }
+}
+
+// The level check asks each character's controller for what its table sets; the shipped
+// controllers, which tools/levels/make_levels.py writes with its own copy of the names, declare
+// all of it, of the right kind, and the thrower's clips raise the events its characters answer.
+TEST(AnimControllers, TheShippedControllersDeclareEveryNameTheTablesSet) {
+    using P = engine::AnimatorParameterType;
+    using Uses = std::vector<match::AnimatorParameterUse>;
+    const auto named = [](const Uses& uses) {
+        std::map<std::string, P> names;
+        for (const match::AnimatorParameterUse& use : uses) {
+            names.emplace(std::string(use.name), use.type);
+        }
+        return names;
+    };
+    EXPECT_EQ(named(match::KickControllerParameters()),
+              (std::map<std::string, P>{{"Kick", P::Trigger},
+                                        {"Victory", P::Trigger},
+                                        {"Defeat", P::Trigger},
+                                        {"Looking", P::Bool},
+                                        {"Offensive", P::Bool},
+                                        {"Offensive1", P::Bool},
+                                        {"Walking", P::Bool}}));
+    EXPECT_EQ(named(match::ThrowCharacterParameters()),
+              (std::map<std::string, P>{{"IsBallSky", P::Bool},
+                                        {"Kick", P::Trigger},
+                                        {"Victory", P::Trigger},
+                                        {"Defeat", P::Trigger},
+                                        {"Looking", P::Bool},
+                                        {"Offensive", P::Bool},
+                                        {"PrepareThrow", P::Bool}}));
+
+    MatchWorld w;
+    const struct {
+        const char* controller;
+        Uses parameters;
+        std::vector<std::string_view> events;
+    } cases[] = {
+        {"KickerPlayer", match::KickControllerParameters(), {}},
+        {"KickerEnemy", match::KickControllerParameters(), {}},
+        {"Thrower",
+         match::ThrowCharacterParameters(),
+         {std::begin(match::kThrowCharacterEvents), std::end(match::kThrowCharacterEvents)}},
+        {"Ball",
+         {{match::FootballTraits::kSkyTrigger, P::Trigger},
+          {match::FootballTraits::kIdleTrigger, P::Trigger}},
+         {}},
+        {"SoccerBall",
+         {{match::SoccerTraits::kSkyTrigger, P::Trigger},
+          {match::SoccerTraits::kIdleTrigger, P::Trigger}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.controller);
+        const auto loaded = engine::LoadAnimatorController(c.controller);
+        ASSERT_TRUE(loaded) << loaded.error();
+        const engine::AnimatorController& controller = **loaded;
+        for (const match::AnimatorParameterUse& use : c.parameters) {
+            const int index = controller.FindParameter(use.name);
+            ASSERT_GE(index, 0) << use.name;
+            EXPECT_EQ(controller.parameters[static_cast<std::size_t>(index)].type, use.type)
+                << use.name;
+        }
+        for (const std::string_view event : c.events) {
+            bool raised = false;
+            for (const engine::AnimationClip& clip : controller.clips) {
+                for (const engine::AnimationEvent& e : clip.events) {
+                    raised = raised || e.function == event;
+                }
+            }
+            EXPECT_TRUE(raised) << event;
+        }
     }
 }
 
