@@ -653,6 +653,10 @@ private:
             const btCollisionObject& o1 = *manifold->getBody1();
             const bool trigger = ((o0.getUserIndex3() | o1.getUserIndex3()) & kFlagTrigger) != 0;
             const btScalar slop = trigger ? 0 : kTouchSlop;
+            // Between two single shapes every point is of the same pair, and the pair's first
+            // point is the one its contact keeps: the others need not be listed.
+            const bool onePair =
+                !o0.getCollisionShape()->isCompound() && !o1.getCollisionShape()->isCompound();
             for (int j = 0; j < manifold->getNumContacts(); ++j) {
                 const btManifoldPoint& point = manifold->getContactPoint(j);
                 if (point.getDistance() > slop) {
@@ -663,6 +667,9 @@ private:
                 if (a != kNoHandle && b != kNoHandle) {
                     contacts_.push_back({a, b, FromBt(point.getPositionWorldOnB()),
                                          FromBt(point.m_normalWorldOnB)});
+                    if (onePair) {
+                        break;
+                    }
                 }
             }
         }
