@@ -256,14 +256,13 @@ int PhysicsWorld::ColliderSlotOf(physics::ColliderHandle handle) const {
 void PhysicsWorld::Sync() {
     // Bodies first, so that colliders can join them; a body that goes takes its colliders out
     // first. Transform versions and collider revisions let whatever did not change since the last
-    // sync pass at the cost of a few compares.
-    // The checks of what did not change are made here, so that only what did costs a call.
+    // sync pass at the cost of a few compares, made here, so that only what changed costs a call.
     for (int slot = 0; slot < static_cast<int>(bodies_.size()); ++slot) {
         const BodyEntry& entry = bodies_[slot];
         if (entry.rigidbody == nullptr) {
             continue;
         }
-        // An inactive body is out of the simulation (once it has left it, it has nothing to do).
+        // An inactive body is out of the simulation: once it has left, there is nothing to do.
         const Rigidbody& rigidbody = *entry.rigidbody;
         const bool due =
             entry.object->activeInHierarchy()
@@ -277,19 +276,31 @@ void PhysicsWorld::Sync() {
     }
     const bool attachments = std::exchange(attachmentsChanged_, false);
     for (int slot = 0; slot < static_cast<int>(colliders_.size()); ++slot) {
-        const ColliderEntry& entry = colliders_[slot];
+        ColliderEntry& entry = colliders_[slot];
         if (entry.collider == nullptr) {
             continue;
         }
         // So is a collider turned off or inactive.
         const bool on = entry.collider->enabled_ && entry.object->activeInHierarchy();
-        const bool due = on ? attachments || entry.handle == kNoHandle ||
-                                  entry.version != entry.transform->version() ||
-                                  entry.revision != entry.collider->revision_
-                            : entry.handle != kNoHandle;
-        if (due) {
-            SyncCollider(slot, attachments);
+        if (!on) {
+            if (entry.handle != kNoHandle) {
+                SyncCollider(slot, attachments);
+            }
+            continue;
         }
+        const bool settled = !attachments && entry.handle != kNoHandle &&
+                             entry.revision == entry.collider->revision_;
+        if (settled && entry.version == entry.transform->version()) {
+            continue;
+        }
+        // A collider on its body's own object stays where it is on the body when the object
+        // moves; only a new scale re-shapes it.
+        if (settled && entry.body != nullptr && &entry.body->object() == entry.object &&
+            LossyScale(*entry.transform) == entry.scale) {
+            entry.version = entry.transform->version();
+            continue;
+        }
+        SyncCollider(slot, attachments);
     }
 }
 
@@ -364,18 +375,6 @@ void PhysicsWorld::SyncCollider(int slot, bool attachmentsChanged) {
         return;
     }
     Transform& transform = *entry.transform;
-    if (entry.handle != kNoHandle && entry.version == transform.version() &&
-        entry.revision == collider.revision_ && !attachmentsChanged) {
-        return;
-    }
-    // A collider on its body's own object stays where it is on the body when the object moves;
-    // only a new scale re-shapes it.
-    if (entry.handle != kNoHandle && entry.revision == collider.revision_ && !attachmentsChanged &&
-        entry.body != nullptr && &entry.body->object() == entry.object &&
-        LossyScale(transform) == entry.scale) {
-        entry.version = transform.version();
-        return;
-    }
     // A collider keeps its body until a body comes or goes or its object's line of ancestors
     // changes (it or one of them was moved elsewhere in the hierarchy).
     Rigidbody* body = entry.handle != kNoHandle && !attachmentsChanged && SameChain(entry)
