@@ -1,6 +1,7 @@
 #include "platform/widgets/button.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
@@ -80,9 +81,10 @@ void Button::LateUpdate() {
     if (graphic == nullptr) {
         return;
     }
-    const Color tint = !IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor;
-    // The same tint as before on most frames: compared here, they cost no call.
-    if (graphic->tint() != tint) {
+    const Color& tint = !IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor;
+    // The same tint as before on most frames: compared here, bit for bit, they cost no call.
+    const Color current = graphic->tint();
+    if (std::memcmp(&current, &tint, sizeof(Color)) != 0) {
         graphic->SetTint(tint);
     }
 }
