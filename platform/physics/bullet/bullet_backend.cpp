@@ -99,7 +99,9 @@ public:
     // Bullet recomputes the bounds of every awake object at each step. The backend keeps the
     // bounds of what it moves up to date as it moves them (a body or collider given a pose, a
     // swept body stopped, the triggers that follow a body), so only what the simulation itself
-    // moved needs it: the dynamic bodies.
+    // moved needs it: the dynamic bodies. What has not moved since it was added keeps the bounds
+    // it was added with, without the margin of the contact threshold: the dynamic side of any
+    // solid contact carries that margin, and triggers need the shapes to overlap.
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* object = m_collisionObjects[i];
