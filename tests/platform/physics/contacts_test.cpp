@@ -190,18 +190,17 @@ TEST_F(ContactsTest, FastBallsNeitherPassThroughSolidsNorStickToThem) {
     struct Case {
         float thickness;
         Vec3 velocity;
+        float start;  // height of the ball's centre; 0.11 is resting on the floor
     };
-    const Case cases[] = {{0.05f, {0, -30, 0}},
-                          {0.05f, {3, -45, 2}},
-                          {1.0f, {0, -50, 0}},
-                          {1.0f, {0, 0, 9}},
-                          {0.05f, {0, 0, 12}}};
+    const Case cases[] = {{0.05f, {0, -30, 0}, 3.0f}, {0.05f, {3, -45, 2}, 3.0f},
+                          {1.0f, {0, -50, 0}, 3.0f},  {1.0f, {0, 0, 9}, 0.11f},
+                          {0.05f, {0, 0, 12}, 0.11f}, {0.05f, {0, -40, 0}, 0.11f},
+                          {0.05f, {5, -45, 0}, 0.11f}};
     float x = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.velocity.y + c.velocity.z);
+        SCOPED_TRACE(c.velocity.y + c.velocity.z + c.start);
         Box("Floor", {x, -c.thickness / 2, 0}, {4, c.thickness, 40}, false);
-        const float start = c.velocity.y < 0 ? 3.0f : 0.11f;
-        SceneObject& ball = Ball("Ball", {x, start, 0});
+        SceneObject& ball = Ball("Ball", {x, c.start, 0});
         ball.GetComponent<Rigidbody>()->SetVelocity(c.velocity);
         RunSteps(25);
         const Vec3 at = ball.transform().position();
@@ -213,6 +212,20 @@ TEST_F(ContactsTest, FastBallsNeitherPassThroughSolidsNorStickToThem) {
         Destroy(ball);
         x += 10;
     }
+}
+
+// A thin box (a glass shard) lying on a thin floor and driven hard into it stays on it: the sweep
+// leaves the floor it touches to the contact, whose solver holds it out.
+TEST_F(ContactsTest, FastThinBoxDrivenIntoTheFloorItLiesOnStaysOnIt) {
+    Box("Floor", {0, -0.025f, 0}, {4, 0.05f, 4}, false);
+    SceneObject& shard = Box("Shard", {0, 0.015f, 0}, {0.18f, 0.03f, 0.18f}, false);
+    Rigidbody& body = shard.AddComponent<Rigidbody>();
+    body.SetMass(0.05f);
+    RunSteps(10);
+    body.SetVelocity({2, -40, 1});
+    RunSteps(25);
+    EXPECT_NEAR(shard.transform().position().y, 0.015f, 0.02f);
+    EXPECT_NEAR(body.velocity().y, 0.0f, 0.3f);
 }
 
 // A body rests on whichever of its colliders is lowest, also when one is added or taken away in
