@@ -65,11 +65,12 @@ void Burst::Start() {
 
 void Burst::Update() {
     const bool shown = watched && watched->activeInHierarchy();
-    if (wasShown_ && !shown && pieces && age_ < 0) {
-        pieces->SetActive(true);
+    engine::SceneObject* burst = pieces.get();
+    if (wasShown_ && !shown && burst && age_ < 0) {
+        burst->SetActive(true);
         velocities_.clear();
         sizes_.clear();
-        for (engine::Transform* piece : pieces->transform().children()) {
+        for (engine::Transform* piece : burst->transform().children()) {
             // Outwards from the middle, a little up and towards the viewer, each its own way.
             engine::Vec3 away = piece->localPosition();
             if (glm::length(away) < 1e-4f) {
@@ -82,14 +83,15 @@ void Burst::Update() {
         age_ = 0;
     }
     wasShown_ = shown;
-    if (age_ < 0 || !pieces) {
+    burst = pieces.get();
+    if (age_ < 0 || !burst) {
         return;
     }
     const float dt = engine::Time::deltaTime();
     age_ += dt;
     const float left = std::max(0.0f, 1 - age_ / lifetime);
     std::size_t i = 0;
-    for (engine::Transform* piece : pieces->transform().children()) {
+    for (engine::Transform* piece : burst->transform().children()) {
         if (i >= velocities_.size()) {
             break;
         }
@@ -101,7 +103,7 @@ void Burst::Update() {
         ++i;
     }
     if (age_ >= lifetime) {
-        pieces->SetActive(false);
+        burst->SetActive(false);
         age_ = -1;
         wasShown_ = false;
         watched = {};  // a cell bursts once
@@ -139,16 +141,17 @@ void MatchFeedback::Show() {
 }
 
 void MatchFeedback::Update() {
-    if (shownFor_ < 0 || !missLabel) {
+    engine::Text* label = missLabel.get();
+    if (shownFor_ < 0 || !label) {
         return;
     }
     shownFor_ += engine::Time::deltaTime();
     // In over a fifth of a second, out over the last half second.
     const float in = std::min(1.0f, shownFor_ / 0.2f);
     const float out = std::clamp((showSeconds - shownFor_) / 0.5f, 0.0f, 1.0f);
-    engine::Color c = missLabel->color();
+    engine::Color c = label->color();
     c.a = std::min(in, out);
-    missLabel->SetColor(c);
+    label->SetColor(c);
     if (shownFor_ >= showSeconds) {
         shownFor_ = -1;
     }

@@ -1,7 +1,9 @@
 // ParseJson and ToJson: JsonValue trees from and to the calls of the JSON codec.
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/storage/json.h"
@@ -22,7 +24,10 @@ public:
     void EndArray() override { open_.pop_back(); }
     void BeginObject() override { Open(JsonValue(JsonValue::Object{})); }
     void Key(std::string&& name) override {
-        open_.back()->AsObject().emplace_back(std::move(name), JsonValue());
+        // Built in place: gcc's optimiser takes a moved-from empty value for an uninitialised one.
+        open_.back()->AsObject().emplace_back(std::piecewise_construct,
+                                              std::forward_as_tuple(std::move(name)),
+                                              std::forward_as_tuple());
     }
     void EndObject() override {
         KeepLastOfEachKey(open_.back()->AsObject());
