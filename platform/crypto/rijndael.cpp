@@ -128,9 +128,11 @@ constexpr int From(int column, int row) {
     return Inverse ? (column + Nb - Offset<Nb>(row)) % Nb : (column + Offset<Nb>(row)) % Nb;
 }
 
+// Inlined into the loop of rounds, so that the state stays in registers: as a call of its own the
+// round stored the state and read it back a byte at a time, a third slower.
 template <int Nb, bool Inverse, std::size_t... C>
-void Round(const std::uint32_t* a, std::uint32_t* b, const std::uint32_t* key,
-           std::index_sequence<C...>) {
+[[gnu::always_inline]] inline void Round(const std::uint32_t* a, std::uint32_t* b,
+                                         const std::uint32_t* key, std::index_sequence<C...>) {
     const auto& t = Inverse ? kTables.decrypt : kTables.encrypt;
     ((b[C] = t[0][Byte(a[C], 0)] ^ t[1][Byte(a[From<Nb, Inverse>(C, 1)], 1)] ^
              t[2][Byte(a[From<Nb, Inverse>(C, 2)], 2)] ^ t[3][Byte(a[From<Nb, Inverse>(C, 3)], 3)] ^
