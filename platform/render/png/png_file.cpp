@@ -45,7 +45,9 @@ void WriteBytes(png_structp png, png_bytep data, png_size_t count) {
 void Flush(png_structp) {}
 
 // Decodes into image; false with the reason in error. Kept free of objects with destructors
-// between setjmp and the calls that may jump.
+// between setjmp and the calls that may jump. Unlike the rest of the engine these two take their
+// reason as a string of the caller's: libpng writes it through its error pointer, and a local of
+// this frame, changed before the jump, could not be trusted after it.
 bool Decode(const std::string& bytes, Image& image, std::string& error) {
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
