@@ -7,8 +7,8 @@
 //     noughts-soak [MATCHES [EVERY]]  (defaults 5000 and 1000; MATCHES at least twice EVERY, so
 //                                      that there is an after; EVERY at least 10)
 //
-// Exit status: 0 when memory stayed flat and every match ended, 1 when it grew or a match did not
-// end, 2 on a bad command line or a boot that failed.
+// Exit status: 0 when memory stayed flat and every match ended with no error in the log, 1 when it
+// grew, a match did not end or an error was logged, 2 on a bad command line or a boot that failed.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const ScratchFolder data;
-    engine::LogCapture quiet;
+    // The game's log goes here, not to the terminal; it is emptied after every match (so that the
+    // soak measures the game rather than its own record of every "O" and "X"), and an error in it
+    // fails the soak.
+    engine::LogCapture log;
     noughts::PrepareGame();
     engine::Random::Seed(1);
     engine::World world;
@@ -137,6 +140,14 @@ int main(int argc, char** argv) {
                       << ") did not end\n";
             status = 1;
         }
+        if (log.Count(engine::LogLevel::Error) > 0) {
+            for (const engine::LogLine& line : log.lines()) {
+                if (line.level == engine::LogLevel::Error)
+                    std::cerr << "noughts-soak: match " << match << ": " << line.text << '\n';
+            }
+            status = 1;
+        }
+        log.Clear();
         // The next level, as the level selector chooses one: the catalogue wraps around.
         Corvane::Profile::SetLevel(static_cast<int>(match % levels) + 1);
         built = false;
