@@ -20,7 +20,20 @@
 #include <string>
 #include <string_view>
 
+#include <malloc.h>
 #include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NOUGHTS_SOAK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define NOUGHTS_SOAK_ASAN 1
+#endif
+#if NOUGHTS_SOAK_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -52,6 +65,17 @@ constexpr int kFrameLimit = 60 * 240;
 
 double MiB(long bytes) {
     return static_cast<double>(bytes) / 1048576.0;
+}
+
+// What the program holds on the heap, byte for byte, whatever the allocator keeps cached (glibc's
+// arenas, or AddressSanitizer's quarantine of freed blocks): growth here is the program's.
+long HeapBytes() {
+#if NOUGHTS_SOAK_ASAN
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+#endif
 }
 
 long ResidentBytes() {
@@ -131,6 +155,7 @@ int main(int argc, char** argv) {
     }
     const long levels = static_cast<long>(Corvane::LevelManager::Levels().size());
     long baseline = 0;
+    long heapBaseline = 0;
     long highest = 0;
     int status = 0;
     for (long match = 1; match <= *matches; ++match) {
@@ -162,8 +187,13 @@ int main(int argc, char** argv) {
         if (match == *every)
             baseline = resident;
         highest = std::max(highest, resident);
-        std::printf("%6ld matches and reloads: resident %8.2f MiB (%+.2f MiB since match %ld)\n",
-                    match, MiB(resident), MiB(resident - baseline), *every);
+        const long heap = HeapBytes();
+        if (match == *every)
+            heapBaseline = heap;
+        std::printf(
+            "%6ld matches and reloads: resident %8.2f MiB (%+.2f MiB since match %ld), "
+            "heap in use %8.2f MiB (%+ld bytes)\n",
+            match, MiB(resident), MiB(resident - baseline), *every, MiB(heap), heap - heapBaseline);
         std::fflush(stdout);
     }
     Corvane::EventStream::Unsubscribe(id);

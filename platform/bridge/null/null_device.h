@@ -1,7 +1,9 @@
-// The bridge's null twin: a device that vibrates and shows nothing, but keeps what it was asked,
-// for tests and headless runs. Its answers are settable.
+// The bridge's null twin: a device that vibrates and shows nothing, but keeps the latest of what
+// it was asked (kKept of each), for tests and headless runs; a headless run of hours keeps no more.
+// Its answers are settable.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@ public:
         ToastLength length = ToastLength::Short;
     };
 
+    static constexpr std::size_t kKept = 256;
+
     void Vibrate(int milliseconds, int amplitude) override;
     void ShowToast(std::string_view text, ToastLength length) override;
     bool CanLaunch(std::string_view applicationId) override;
@@ -30,6 +34,7 @@ public:
     // Application ids that CanLaunch answers true for; none at first.
     void AddInstalled(std::string applicationId) { installed_.insert(std::move(applicationId)); }
 
+    // Oldest first.
     const std::vector<Vibration>& vibrations() const { return vibrations_; }
     const std::vector<Toast>& toasts() const { return toasts_; }
 

@@ -41,6 +41,21 @@ TEST_F(BridgeTest, ToastIsMadeWithTheActivityAndShownThroughTheDevice) {
     EXPECT_EQ(device_->toasts()[0].length, ToastLength::Short);
 }
 
+// A headless run that vibrates for hours must not keep every vibration: the twin keeps the latest.
+TEST(NullDeviceRecord, KeepsOnlyTheLatestVibrationsAndToasts) {
+    NullDevice device;
+    const int asked = static_cast<int>(NullDevice::kKept) + 10;
+    for (int i = 1; i <= asked; ++i) {
+        device.Vibrate(i, 1);
+        device.ShowToast(std::to_string(i), ToastLength::Short);
+    }
+    ASSERT_EQ(device.vibrations().size(), NullDevice::kKept);
+    EXPECT_EQ(device.vibrations().front().milliseconds, 11);
+    EXPECT_EQ(device.vibrations().back().milliseconds, asked);
+    ASSERT_EQ(device.toasts().size(), NullDevice::kKept);
+    EXPECT_EQ(device.toasts().back().text, std::to_string(asked));
+}
+
 TEST_F(BridgeTest, MakersLibraryVibratesWithDurationAndAmplitude) {
     const JavaClass library("com.quorbel.utilslibrary.Utils");
     const JavaObject plugin = library.CallStatic("createInstance", {CurrentActivity()}).AsObject();
