@@ -9,6 +9,7 @@
 
 #include "platform/anim/detail/slerp.h"
 #include "platform/core/json/json_document.h"
+#include "platform/core/text.h"
 
 namespace engine {
 
@@ -46,7 +47,7 @@ public:
                      std::initializer_list<std::string_view> allowed) const {
         for (const Json& member : object) {
             if (std::find(allowed.begin(), allowed.end(), member.key()) == allowed.end()) {
-                Fail(item, "unknown field \"" + std::string(member.key()) + "\"");
+                Fail(item, "unknown field " + engine::Quoted(member.key()));
             }
         }
     }
@@ -114,8 +115,8 @@ private:
     std::string file_;
 };
 
-std::string Quoted(std::string_view kind, std::string_view name) {
-    return std::string(kind) + " \"" + std::string(name) + "\"";
+std::string Named(std::string_view kind, std::string_view name) {
+    return std::string(kind) + " " + engine::Quoted(name);
 }
 
 // Reads and checks a controller; throws FormatError on the first fault.
@@ -148,7 +149,7 @@ public:
             std::string name = r_.String(defaultState, "", "defaultState");
             out_.defaultState = out_.FindState(name);
             if (out_.defaultState < 0) {
-                r_.Fail("defaultState", "unknown state \"" + name + "\"");
+                r_.Fail("defaultState", "unknown state " + engine::Quoted(name));
             }
         }
         if (const Json transitions = r_.Optional(root, "transitions")) {
@@ -164,7 +165,7 @@ private:
         r_.Object(json, item);
         AnimatorParameter parameter;
         parameter.name = r_.Name(json, item);
-        item = Quoted("parameter", parameter.name);
+        item = Named("parameter", parameter.name);
         r_.AllowFields(json, item, {"name", "type", "default"});
         if (out_.FindParameter(parameter.name) >= 0) {
             r_.Fail(item, "is declared twice");
@@ -179,7 +180,8 @@ private:
         } else if (type == "float") {
             parameter.type = AnimatorParameterType::Float;
         } else {
-            r_.Fail(item, "unknown type \"" + type + "\" (bool, trigger, int or float)");
+            r_.Fail(item,
+                    "unknown type " + engine::Quoted(type) + " (bool, trigger, int or float)");
         }
         if (const Json value = r_.Optional(json, "default")) {
             switch (parameter.type) {
@@ -215,7 +217,7 @@ private:
         bool malformed = !path.empty() && (path.front() == '/' || path.back() == '/' ||
                                            path.find("//") != std::string::npos);
         if (malformed) {
-            r_.Fail(item, "malformed path \"" + path + "\"");
+            r_.Fail(item, "malformed path " + engine::Quoted(path));
         }
         auto it = std::find(out_.paths.begin(), out_.paths.end(), path);
         if (it != out_.paths.end()) {
@@ -230,7 +232,7 @@ private:
         r_.Object(json, item);
         AnimationClip clip;
         clip.name = r_.Name(json, item);
-        item = Quoted("clip", clip.name);
+        item = Named("clip", clip.name);
         r_.AllowFields(json, item, {"name", "length", "loop", "curves", "events"});
         if (FindClip(clip.name) >= 0) {
             r_.Fail(item, "is declared twice");
@@ -282,12 +284,13 @@ private:
         } else if (property == "scale") {
             curve.property = AnimatedProperty::Scale;
         } else {
-            r_.Fail(item, "unknown property \"" + property + "\" (position, rotation or scale)");
+            r_.Fail(item, "unknown property " + engine::Quoted(property) +
+                              " (position, rotation or scale)");
         }
         curve.binding = Binding(path, item);
         for (const AnimationCurve& other : clip.curves) {
             if (other.binding == curve.binding && other.property == curve.property) {
-                r_.Fail(item, "\"" + path + "\" " + property + " is keyed twice");
+                r_.Fail(item, engine::Quoted(path) + " " + property + " is keyed twice");
             }
         }
         const Json keys = r_.Array(r_.Required(json, "keys", item), item, "keys");
@@ -374,7 +377,7 @@ private:
         r_.Object(json, item);
         AnimatorStateDef state;
         state.name = r_.Name(json, item);
-        item = Quoted("state", state.name);
+        item = Named("state", state.name);
         r_.AllowFields(json, item, {"name", "clip", "speed"});
         if (state.name == "*") {
             r_.Fail(item, "\"*\" stands for any state and cannot name one");
@@ -386,7 +389,7 @@ private:
             std::string name = r_.String(clip, item, "clip");
             state.clip = FindClip(name);
             if (state.clip < 0) {
-                r_.Fail(item, "unknown clip \"" + name + "\"");
+                r_.Fail(item, "unknown clip " + engine::Quoted(name));
             }
         }
         if (const Json speed = r_.Optional(json, "speed")) {
@@ -402,7 +405,7 @@ private:
         }
         int index = out_.FindState(name);
         if (index < 0) {
-            r_.Fail(item, std::string("\"") + field + "\": unknown state \"" + name + "\"");
+            r_.Fail(item, std::string("\"") + field + "\": unknown state " + engine::Quoted(name));
         }
         return index;
     }
@@ -467,7 +470,7 @@ private:
         AnimatorCondition condition;
         condition.parameter = out_.FindParameter(name);
         if (condition.parameter < 0) {
-            r_.Fail(item, "unknown parameter \"" + name + "\"");
+            r_.Fail(item, "unknown parameter " + engine::Quoted(name));
         }
         AnimatorParameterType type = out_.parameters[condition.parameter].type;
         static constexpr std::pair<const char*, ConditionOp> kOperators[] = {
@@ -524,7 +527,7 @@ private:
                 "an int takes \"greater\", \"less\", \"equals\" or \"notEquals\"",
                 "a float takes \"greater\" or \"less\"",
             };
-            r_.Fail(item, Quoted("parameter", name) + ": " + kExpected[static_cast<int>(type)]);
+            r_.Fail(item, Named("parameter", name) + ": " + kExpected[static_cast<int>(type)]);
         }
         if (type == AnimatorParameterType::Trigger) {
             condition.op = ConditionOp::If;

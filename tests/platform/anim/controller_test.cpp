@@ -99,5 +99,29 @@ TEST(ControllerFile, BrokenJsonNamesFileAndPosition) {
     EXPECT_LT(flooded.error().size(), 400u) << flooded.error().substr(0, 400);
 }
 
+// Names the file gives (a state, a clip, a property) come back escaped and cut, on one line.
+TEST(ControllerFile, NamesFromTheFileAreQuotedOnOneLine) {
+    const std::string longName(5000, 'n');
+    const struct {
+        std::string file;
+        std::string expected;
+    } cases[] = {
+        {R"({"states": [{"name": "A", "clip": "line\nbreak"}]})",
+         R"(state "A": unknown clip "line\nbreak")"},
+        {R"({"clips": [{"name": "C", "curves": [{"path": "", "property": "rot\nation",
+            "keys": [{"time": 0, "value": [0, 0, 0]}]}]}], "states": [{"name": "A"}]})",
+         R"(unknown property "rot\nation")"},
+        {R"({"defaultState": ")" + longName + R"(", "states": [{"name": "A"}]})",
+         "unknown state \"" + std::string(80, 'n') + "\"..."},
+    };
+    for (const auto& c : cases) {
+        const auto result = ParseAnimatorController(c.file, "bad.json");
+        ASSERT_FALSE(result) << c.file;
+        EXPECT_NE(result.error().find(c.expected), std::string::npos) << result.error();
+        EXPECT_EQ(result.error().find('\n'), std::string::npos) << result.error();
+        EXPECT_LT(result.error().size(), 300u);
+    }
+}
+
 }  // namespace
 }  // namespace engine
