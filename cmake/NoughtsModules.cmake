@@ -28,11 +28,18 @@ endif()
 
 if(NOUGHTS_BUILD_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        message(FATAL_ERROR "NOUGHTS_BUILD_FUZZ needs clang (libFuzzer); use the fuzz preset")
+        message(FATAL_ERROR "NOUGHTS_BUILD_FUZZ needs clang (libFuzzer); use the fuzz or asan preset")
     endif()
     # Everything is instrumented for coverage; only the fuzz programs link the fuzzer's main.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    if(NOUGHTS_SANITIZE)
+        # Beside the sanitizer suite (the asan preset), so that the tree is compiled once for both:
+        # edge coverage only. The fuzzer's comparison tracing would call out at every comparison
+        # of every test (the suite ran half as slow again); the fuzz preset keeps it for long runs.
+        add_compile_options(-fsanitize-coverage=inline-8bit-counters,pc-table)
+    else()
+        add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=address,undefined)
+    endif()
 endif()
 # clang 14's indirect-call type check emits prologue data that its own assembler cannot place for
 # functions in COMDAT sections ("Cannot represent a difference across sections"); gcc has no such
