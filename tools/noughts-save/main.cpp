@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -59,12 +58,22 @@ std::string ReadInput(const std::string& path) {
     if (path != "-") {
         return engine::storage::ReadTextFile(path, engine::kSaveFileLimit);
     }
-    std::ostringstream all;
-    all << std::cin.rdbuf();
+    // Within the bound of a file: more than a save file may hold would give a save that the game
+    // refuses, and a pipe that never ends would never end the tool.
+    std::string all;
+    char buffer[16384];
+    while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+        all.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
+        if (all.size() > engine::kSaveFileLimit.bytes) {
+            throw StorageError("standard input holds more than the " +
+                               std::to_string(engine::kSaveFileLimit.bytes) + " bytes " +
+                               std::string(engine::kSaveFileLimit.kind) + " may hold");
+        }
+    }
     if (std::cin.bad()) {
         throw StorageError("cannot read standard input");
     }
-    return all.str();
+    return all;
 }
 
 // The text as a JSON object, or nothing when it is not one.

@@ -115,9 +115,13 @@ TEST_F(NoughtsSave, UnreadableFilesGiveOneLineSayingWhyAndExitOne) {
         {{"encode", (dir_ / "missing.json").string()}, "No such file"},
         {{"encode", kSaves + "01-fresh-level1.json", "--out", (dir_ / "no/such/save.dat").string()},
          "no/such/save.dat"},
+        // A pipe that never ends is cut off past what a save may hold.
+        {{"encode", "-"}, "standard input holds more than the 1048576 bytes a save file may hold"},
     };
     for (const auto& c : cases) {
-        const Result run = Tool(c.args);
+        const Result run = c.args == std::vector<std::string>{"encode", "-"}
+                               ? Tool(c.args, "yes | ")
+                               : Tool(c.args);
         EXPECT_EQ(run.status, 1) << c.args.back();
         EXPECT_EQ(run.out, "") << c.args.back();
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.args.back() << ": " << run.err;
