@@ -1,8 +1,11 @@
 // noughts-soak: plays whole headless matches one after another in one process, both sides shot by
 // the computer, and reloads the gameplay scene between them as the level selector does, walking
 // through every level of the catalogue (and so every template). Every 1,000 matches (EVERY) it
-// prints the resident memory; after the first report (the warm-up: caches, pools, the allocator's
-// arenas) the resident memory must stay within 1 MiB of what it was then.
+// prints the resident memory and the heap in use; after the first report (the warm-up: caches,
+// pools, the allocator's arenas) the resident memory must stay within 1 MiB of what it was then.
+// Built with AddressSanitizer, the heap in use must: there the resident memory is mostly the
+// sanitizer's own, its quarantine of freed blocks (256 MiB by default) and the allocation stacks it
+// keeps for its reports, which grow for a long while whatever the program does.
 //
 //     noughts-soak [MATCHES [EVERY]]  (defaults 5000 and 1000; MATCHES at least twice EVERY, so
 //                                      that there is an after; EVERY at least 10)
@@ -60,6 +63,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr long kAllowedGrowth = 1 << 20;
+#if NOUGHTS_SOAK_ASAN
+constexpr bool kUnderAsan = true;
+#else
+constexpr bool kUnderAsan = false;
+#endif
 // Game time a match or a level build may take before the soak calls it stuck.
 constexpr int kFrameLimit = 60 * 240;
 
@@ -156,6 +164,7 @@ int main(int argc, char** argv) {
     const long levels = static_cast<long>(Corvane::LevelManager::Levels().size());
     long baseline = 0;
     long heapBaseline = 0;
+    long heapHighest = 0;
     long highest = 0;
     int status = 0;
     for (long match = 1; match <= *matches; ++match) {
@@ -190,6 +199,7 @@ int main(int argc, char** argv) {
         const long heap = HeapBytes();
         if (match == *every)
             heapBaseline = heap;
+        heapHighest = std::max(heapHighest, heap);
         std::printf(
             "%6ld matches and reloads: resident %8.2f MiB (%+.2f MiB since match %ld), "
             "heap in use %8.2f MiB (%+ld bytes)\n",
@@ -198,12 +208,14 @@ int main(int argc, char** argv) {
     }
     Corvane::EventStream::Unsubscribe(id);
     world.Quit();
-    if (highest - baseline > kAllowedGrowth) {
-        std::printf("resident memory grew %.2f MiB after the warm-up (allowed: %.2f MiB)\n",
-                    MiB(highest - baseline), MiB(kAllowedGrowth));
+    const char* watched = kUnderAsan ? "the heap in use" : "resident memory";
+    const long grown = kUnderAsan ? heapHighest - heapBaseline : highest - baseline;
+    if (grown > kAllowedGrowth) {
+        std::printf("%s grew %.2f MiB after the warm-up (allowed: %.2f MiB)\n", watched, MiB(grown),
+                    MiB(kAllowedGrowth));
         return 1;
     }
-    std::printf("flat: at most %+.2f MiB after the warm-up over %ld levels\n",
-                MiB(highest - baseline), levels);
+    std::printf("flat: %s at most %+.2f MiB after the warm-up over %ld levels\n", watched,
+                MiB(grown), levels);
     return status;
 }
