@@ -22,6 +22,7 @@
 #include "tests/support/display/virtual_display.h"
 #include "tests/support/display/x_window.h"
 #include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -36,9 +37,8 @@ const engine::Rect kFrameRateLabel{880, 10, 190, 60};
 class NoughtsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        scratch_ = fs::temp_directory_path() /
-                   ("noughts-window-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        scratch_ = testing_support::TestFolderPath(
+            "noughts-window", ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(scratch_);
         fs::create_directories(scratch_ / "data");
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -301,29 +301,45 @@ TEST_F(NoughtsWindow, AMouseDragOnTheBallDrawsThePreviewAndClosingShowsTheLastFr
         FAIL() << why << "; the game said: " << result.err;
     }
     ASSERT_TRUE(WaitForOutput(scratch_, "\"ball_created\"", 30.0));
-    // The window runs on the wall clock; a margin for a busy machine's slower frames.
-    Sleep(view.readySeconds + 2.0);
+    // The window runs on the wall clock, and a busy machine draws fewer frames: each step waits
+    // until the game says that it heard the last one, and tries again a while if it did not.
+    Sleep(view.readySeconds);
+    const auto told = [this] {
+        return "; the game said: " + testing_support::ReadFile(scratch_ / "out") +
+               testing_support::ReadFile(scratch_ / "err");
+    };
 
     // A player's window opens with the title over the level: Play (centred, a little above the
     // middle of the screen) takes it away.
     const engine::Letterbox box(engine::Vec2(float(window->width()), float(window->height())));
     const engine::Vec2 play = box.ScreenToWindow({540, 1000});
-    window->MoveTo(int(play.x), int(play.y));
-    window->Press();
-    window->Release();
-    ASSERT_TRUE(WaitForOutput(scratch_, "\"view_closed\"", 10.0)) << "the title went";
-    Sleep(1.0);
+    bool closed = false;
+    for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
+        window->MoveTo(int(play.x), int(play.y));
+        window->Press();
+        window->Release();
+        closed = WaitForOutput(scratch_, "\"view_closed\"", 2.0);
+    }
+    ASSERT_TRUE(closed) << "the title did not go" << told();
 
     // Press on the ball and pull back down towards the player... the drag goes up the screen,
     // as a flick towards the board does, and is held.
     const engine::Vec2 press = box.ScreenToWindow(view.ball);
-    window->MoveTo(int(press.x), int(press.y));
-    window->Press();
+    bool heard = false;
+    for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
+        window->MoveTo(int(press.x), int(press.y));
+        window->Press();
+        heard = WaitForOutput(scratch_, "\"event\":\"press\"", 2.0);
+        if (!heard) {
+            window->Release();
+        }
+    }
+    ASSERT_TRUE(heard) << "the ball did not take the press" << told();
     const float pull = 300.0f * box.scale();
     for (int step = 1; step <= 10; ++step) {
         window->MoveTo(int(press.x), int(press.y - pull * float(step) / 10.0f));
     }
-    Sleep(0.5);
+    Sleep(1.0);
     window->Close();
     const auto result = game.Wait(20.0);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -332,7 +348,7 @@ TEST_F(NoughtsWindow, AMouseDragOnTheBallDrawsThePreviewAndClosingShowsTheLastFr
     ASSERT_TRUE(image);
     // The dotted arc rises from the ball towards the board, white over the grass.
     const engine::Rect aboveTheBall{view.ball.x - 50, view.ball.y + 60, 100, 300};
-    EXPECT_GT(Share(*image, aboveTheBall, testing_support::Bright), 0.01);
+    EXPECT_GT(Share(*image, aboveTheBall, testing_support::Bright), 0.01) << told();
 }
 
 }  // namespace

@@ -29,6 +29,13 @@ struct XWindow::State {
 
 namespace {
 
+// Xlib's default handler ends the process on any protocol error, and the program's windows come
+// and go while the tree is walked (SDL makes and destroys windows as it starts): a window gone
+// between listing and asking is an error to ignore, the failed call returning 0.
+int IgnoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 bool HasTitle(Display* display, Window window, const std::string& title) {
     XTextProperty property{};
     if (!XGetWMName(display, window, &property) || !property.value) {
@@ -66,6 +73,7 @@ Window FindMapped(Display* display, Window parent, const std::string& title) {
 }  // namespace
 
 std::unique_ptr<XWindow> XWindow::Find(const std::string& title, double seconds, std::string& why) {
+    XSetErrorHandler(IgnoreError);
     auto state = std::make_unique<State>();
     state->display = XOpenDisplay(nullptr);
     if (!state->display) {
