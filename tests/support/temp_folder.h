@@ -8,6 +8,21 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+namespace testing_support {
+
+// The folder of one running test under the system's temporary folder, named by `kind`, the process
+// and the test's name. A parameterised test's name holds a "/", which would make the folder two
+// deep and leave its parent behind; it becomes a ".".
+inline std::filesystem::path TestFolderPath(const std::string& kind, std::string testName) {
+    std::replace(testName.begin(), testName.end(), '/', '.');
+    return std::filesystem::temp_directory_path() /
+           (kind + "-" + std::to_string(::getpid()) + "-" + testName);
+}
+
+}  // namespace testing_support
+
 namespace engine::storage::testing {
 
 class TempFolder {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -34,9 +35,8 @@ void PrintTo(const NetworkCase& c, std::ostream* out) {
 class AdsScript : public ::testing::TestWithParam<NetworkCase> {
 protected:
     void SetUp() override {
-        scratch_ = fs::temp_directory_path() /
-                   ("noughts-ads-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        scratch_ = testing_support::TestFolderPath(
+            "noughts-ads", ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(scratch_);
         fs::create_directories(scratch_ / "data");
     }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ namespace fs = std::filesystem;
 class NoughtsProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        scratch_ = fs::temp_directory_path() /
-                   ("noughts-test-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        scratch_ = testing_support::TestFolderPath(
+            "noughts-test", ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(scratch_);
         fs::create_directories(scratch_ / "data");
     }

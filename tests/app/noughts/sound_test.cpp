@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -26,9 +27,8 @@ constexpr int kWindow = 441;  // 10 ms
 class NoughtsSound : public ::testing::Test {
 protected:
     void SetUp() override {
-        scratch_ = fs::temp_directory_path() /
-                   ("noughts-sound-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        scratch_ = testing_support::TestFolderPath(
+            "noughts-sound", ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(scratch_);
         fs::create_directories(scratch_ / "data");
         std::ofstream(scratch_ / "shot.txt") << "shoot 0\nwait 60\n";

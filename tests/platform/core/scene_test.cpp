@@ -12,6 +12,8 @@
 #include "platform/core/template.h"
 #include "platform/core/world.h"
 
+#include "tests/support/temp_folder.h"
+
 namespace engine {
 namespace {
 
@@ -89,10 +91,8 @@ protected:
         Statics::ResetAll();
         RegisterTypes();
         Cell::awake.clear();
-        root_ = std::filesystem::temp_directory_path() /
-                ("core-scene-test-" +
-                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = testing_support::TestFolderPath(
+            "core-scene-test", ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(root_ / "scenes");
         std::filesystem::create_directories(root_ / "Levels");
         Resources::SetRoot(root_.string());

@@ -28,6 +28,8 @@
 #include "game/frame/scene_base.h"
 #include "game/frame/scene_manager.h"
 
+#include "tests/support/temp_folder.h"
+
 namespace Corvane {
 
 // The manager's private state, for tests to look at.
@@ -176,9 +178,8 @@ protected:
         RegisterView<TestScene>("TestScene");
         RegisterView<TestPopup>("TestPopup");
         savedRoot_ = engine::Resources::root();
-        root_ = std::filesystem::temp_directory_path() /
-                ("frame-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = testing_support::TestFolderPath(
+            "frame-test", ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "scenes");
         engine::Resources::SetRoot(root_.string());

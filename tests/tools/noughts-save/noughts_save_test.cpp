@@ -12,6 +12,7 @@
 #include "game/data/security.h"
 
 #include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -30,9 +31,8 @@ using Result = testing_support::ProgramResult;
 class NoughtsSave : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("noughts-save-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = testing_support::TestFolderPath(
+            "noughts-save-test", ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

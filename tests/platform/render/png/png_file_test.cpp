@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_folder.h"
+
 namespace engine {
 namespace {
 
@@ -27,7 +29,8 @@ void PutBigEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
 
 // A real 2 x 1 PNG whose header is rewritten to declare width x height.
 std::string PngDeclaring(std::uint32_t width, std::uint32_t height) {
-    const std::string path = ::testing::TempDir() + "png_file_test.png";
+    const storage::testing::TempFolder folder;
+    const std::string path = (folder / "declaring.png").string();
     const Result<> written = SavePng(Image{2, 1, std::vector<std::uint8_t>(8, 200)}, path);
     EXPECT_TRUE(written) << written.error();
     std::string bytes;
