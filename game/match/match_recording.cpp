@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/base/error.h"
+#include "platform/core/file_write.h"
 
 #include "game/match/match_script.h"
 
@@ -46,11 +47,11 @@ MatchRecorder::MatchRecorder(std::unique_ptr<engine::InputSource> player,
                              const std::filesystem::path& path,
                              const std::vector<std::string>& header, std::function<bool()> armed)
     : player_(std::move(player)), path_(path), armed_(std::move(armed)) {
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) {
-        throw engine::Error("cannot write the recording '" + path.string() +
-                            "': " + std::strerror(errno));
+    engine::Result<std::FILE*> file = engine::OpenForWriting(path);
+    if (!file) {
+        throw engine::Error("cannot write the recording '" + path.string() + "': " + file.error());
     }
+    file_ = *file;
     WriteLine(std::string(MatchScript::kRecordingMark));
     for (const std::string& line : header) {
         WriteLine("# " + line);

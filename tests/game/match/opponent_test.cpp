@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/random.h"
@@ -18,6 +19,8 @@
 #include "game/match/cells.h"
 #include "game/match/match_recording.h"
 #include "game/match/match_script.h"
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -236,14 +239,22 @@ INSTANTIATE_TEST_SUITE_P(
                 0, 333}),
     [](const ::testing::TestParamInfo<Session>& param) { return std::string(param.param.name); });
 
+// Neither a folder that does not exist nor a FIFO that nobody reads holds the game: each is
+// reported at once, by name.
 TEST(Recording, AFileThatCannotBeWrittenIsReportedAtOnce) {
-    try {
-        match::MatchRecorder recorder(nullptr, "/nonexistent-folder/session.txt", {}, nullptr);
-        FAIL() << "the recorder opened a file in a folder that does not exist";
-    } catch (const engine::Error& error) {
-        EXPECT_NE(std::string(error.what()).find("/nonexistent-folder/session.txt"),
-                  std::string::npos)
-            << error.what();
+    const engine::storage::testing::TempFolder folder;
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& [path, why] :
+         {std::pair<std::string, std::string>{"/nonexistent-folder/session.txt", "No such file"},
+          {fifo, "it is a FIFO that nobody reads"}}) {
+        try {
+            match::MatchRecorder recorder(nullptr, path, {}, nullptr);
+            ADD_FAILURE() << "the recorder opened " << path;
+        } catch (const engine::Error& error) {
+            EXPECT_NE(std::string(error.what()).find("'" + path + "': " + why), std::string::npos)
+                << error.what();
+        }
     }
 }
 
