@@ -19,6 +19,7 @@
 #include "game/match/game_controller.h"
 #include "game/match/kick_shooters.h"
 #include "game/match/spawner.h"
+#include "game/match/throw_shooters.h"
 #include "game/match/turn_displays.h"
 #include "game/match/ui_manager.h"
 
@@ -43,6 +44,10 @@ constexpr int kFewestSegments = 3;
 constexpr int kMostSegments = 30;
 constexpr int kLeastShare = 10;
 constexpr int kMostShare = 300;
+// How much force a computer's shot takes from its drag. Every level uses 3; far outside these a
+// shot leaves the board at once or never reaches it, and an infinite one turns the ball to NaN.
+constexpr float kWeakestShot = 0.1f;
+constexpr float kStrongestShot = 30.0f;
 
 // A value for a message: "0.05", "1e+38".
 std::string Figure(float value) {
@@ -420,6 +425,18 @@ void CheckPreview(Checker& check, const char* type) {
     within("_showPrecentage", preview->_showPrecentage, kLeastShare, kMostShare);
 }
 
+template <class Shooter>
+void CheckShotForce(Checker& check, const char* type) {
+    for (const Shooter* shooter : check.root().GetComponentsInChildren<Shooter>(true)) {
+        const float force = shooter->forceMultipler;
+        if (!(force >= kWeakestShot && force <= kStrongestShot)) {
+            check.Problem(std::string(type) + " on '" + shooter->object().name() +
+                          "': 'forceMultipler' is " + Figure(force) + ", outside " +
+                          Figure(kWeakestShot) + " to " + Figure(kStrongestShot));
+        }
+    }
+}
+
 // Every body's mass and every collider's size in the world, as the level places them.
 void CheckPhysicalSizes(Checker& check) {
     for (const engine::Rigidbody* body :
@@ -508,8 +525,10 @@ void CheckKickVariant(Checker& check, bool football) {
     CheckTurnDisplay(check);
     if (football) {
         CheckPreview<DrawTrajectoryG2>(check, "DrawTrajectoryG2");
+        CheckShotForce<DragAndShoot>(check, FootballTraits::kType);
     } else {
         CheckPreview<DrawTrajectory>(check, "DrawTrajectory");
+        CheckShotForce<DragBallSoccer>(check, SoccerTraits::kType);
     }
     check.RequireVolume("Field", !football, football ? "the ground" : "where a ball is removed");
     check.RequireVolume("TickGoal", true, "the goal");
@@ -558,6 +577,8 @@ void CheckThrowVariant(Checker& check) {
         check.Set(display->imgEnemy, owner, "imgEnemy");
     }
     CheckPreview<DrawTrajectoryG3>(check, "DrawTrajectoryG3");
+    CheckShotForce<DragThrowBall>(check, "DragThrowBall");
+    CheckShotForce<ThrowBallMan>(check, "ThrowBallMan");
 }
 
 }  // namespace

@@ -162,6 +162,12 @@ const Removal kRemovals[] = {
          (*Fields(o, "Cell4", "BoxCollider"))["size"] = {1e30, 1, 1};
      },
      "object 'Cell4': its collider spans 1e+30 m, more than 1000 m"},
+    {"Football1", "a shot of 1e30 times the drag",
+     [](Json& o) { (*Fields(o, "Ball", "DragAndShoot"))["forceMultipler"] = 1e30; },
+     "DragAndShoot on 'Ball': 'forceMultipler' is 1e+30, outside 0.1 to 30"},
+    {"Throw1", "a throw of no force",
+     [](Json& o) { (*Fields(o, "Ball", "DragThrowBall"))["forceMultipler"] = 0; },
+     "DragThrowBall on 'Ball': 'forceMultipler' is 0, outside 0.1 to 30"},
     {"Soccer1", "a preview of no segments",
      [](Json& o) { (*Fields(o, "Trajectory", "DrawTrajectory"))["_lineSegmentCount"] = 0; },
      "DrawTrajectory on 'Trajectory': '_lineSegmentCount' is 0, outside 3 to 30"},
