@@ -44,8 +44,9 @@ constexpr int kFewestSegments = 3;
 constexpr int kMostSegments = 30;
 constexpr int kLeastShare = 10;
 constexpr int kMostShare = 300;
-// How much force a computer's shot takes from its drag. Every level uses 3; far outside these a
-// shot leaves the board at once or never reaches it, and an infinite one turns the ball to NaN.
+// How much force a shot takes from its drag (a throw's, only the computer's). Every level uses 3;
+// far outside these a shot leaves the board at once or never reaches it, and an infinite one
+// turns the ball to NaN.
 constexpr float kWeakestShot = 0.1f;
 constexpr float kStrongestShot = 30.0f;
 
