@@ -48,8 +48,18 @@ TEST(SdlMixerBackend, PitchedVoiceReachesTheDeviceAtItsPitch) {
         EXPECT_FALSE(broken);
         EXPECT_FALSE(broken.error().empty());
         backend->mixer().Play(*clip, 2.0f, 1.0f, false);
-        // The disk driver writes in real time; the voice lasts half a second at pitch 2.
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        // The disk driver writes in real time, and later still on a busy machine: wait until it
+        // has written 0.7 s (the voice lasts half a second at pitch 2), for at most ten seconds.
+        const std::uintmax_t enough = 44100 * 7 / 10 * 2 * sizeof(std::int16_t);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto written = [&output] {
+            std::error_code missing;
+            const std::uintmax_t size = std::filesystem::file_size(output, missing);
+            return missing ? 0 : size;
+        };
+        while (written() < enough && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
