@@ -1,6 +1,8 @@
 #include "game/match/aim_solver.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <sstream>
 
 #include "platform/anim/animator.h"
@@ -30,7 +32,7 @@ constexpr float kAtSpot = 0.1f;
 constexpr float kStill = 1e-4f;
 
 // The live referee's cells, in cell order; empty without a referee.
-std::vector<engine::SceneObject*> Cells(ShotVariant* variant = nullptr) {
+std::vector<engine::SceneObject*> Cells() {
     std::vector<engine::SceneObject*> cells;
     auto collect = [&cells](const auto& list) {
         for (const auto& cell : list) {
@@ -39,18 +41,29 @@ std::vector<engine::SceneObject*> Cells(ShotVariant* variant = nullptr) {
     };
     if (GameController3* referee = GameController3::Ins.get()) {
         collect(referee->listBalloon);
-        if (variant)
-            *variant = ShotVariant::Throw;
     } else if (GameController2* referee2 = GameController2::Ins.get()) {
         collect(referee2->listUmbrellas);
-        if (variant)
-            *variant = ShotVariant::Soccer;
     } else if (GameController* referee1 = GameController::Ins.get()) {
         collect(referee1->listUmbrellas);
-        if (variant)
-            *variant = ShotVariant::Football;
     }
     return cells;
+}
+
+// The variant of the live referee, when it has cells to shoot at.
+std::optional<ShotVariant> PlayedVariant() {
+    auto when = [](bool hasCells, ShotVariant variant) {
+        return hasCells ? std::optional<ShotVariant>(variant) : std::nullopt;
+    };
+    if (const GameController3* referee = GameController3::Ins.get()) {
+        return when(!referee->listBalloon.empty(), ShotVariant::Throw);
+    }
+    if (const GameController2* referee = GameController2::Ins.get()) {
+        return when(!referee->listUmbrellas.empty(), ShotVariant::Soccer);
+    }
+    if (const GameController* referee = GameController::Ins.get()) {
+        return when(!referee->listUmbrellas.empty(), ShotVariant::Football);
+    }
+    return std::nullopt;
 }
 
 bool Decided() {
@@ -74,74 +87,132 @@ bool OnScreen(engine::Vec2 p) {
     return p.x >= 0.0f && p.y >= 0.0f && p.x <= screen.x && p.y <= screen.y;
 }
 
+// A character found by name, with the component of it that a shot asks about.
+template <class Part>
+struct Character {
+    engine::Ref<engine::SceneObject> object;
+    engine::Ref<Part> part;
+};
+
+template <class Part>
+Character<Part> FindCharacter(const char* name) {
+    Character<Part> found;
+    if (engine::SceneObject* object = engine::World::Current().Find(name)) {
+        found.object = object;
+        found.part = object->GetComponent<Part>();
+    }
+    return found;
+}
+
+// One variant's searches: the shooters below its spawner in the order GetComponentsInChildren
+// gives them (the newest last), each with its body, and both sides' characters. They hold while
+// the world's structure stands still, since only a made, destroyed, renamed, moved or (de)activated
+// object or an added or removed component changes their answers; whether a shooter is ready is
+// asked of it at every look-up.
 template <class Shooter, class User, class Enemy>
-BallInPlay FindKickBall(ShotVariant variant, const char* userName, const char* enemyName) {
+struct VariantSearch {
+    struct Kept {
+        engine::Ref<Shooter> shooter;
+        engine::Ref<engine::Rigidbody> body;
+    };
+    std::uint64_t version = 0;  // the world's structure they were made in; 0 before the first
+    engine::Ref<engine::SceneObject> spawner;
+    std::vector<Kept> shooters;
+    Character<User> user;
+    Character<Enemy> enemy;
+
+    void Update(engine::SceneObject& from, const char* userName, const char* enemyName) {
+        const std::uint64_t now = engine::World::Current().structureVersion();
+        if (version == now && spawner.get() == &from) {
+            return;
+        }
+        version = now;
+        spawner = engine::Ref<engine::SceneObject>(from);
+        shooters.clear();
+        // Balls are made under their spawner, which keeps the search to its few children instead
+        // of every component of the level.
+        for (Shooter* shooter : from.GetComponentsInChildren<Shooter>()) {
+            shooters.push_back({shooter, shooter->template GetComponent<engine::Rigidbody>()});
+        }
+        user = FindCharacter<User>(userName);
+        enemy = FindCharacter<Enemy>(enemyName);
+    }
+
+    // The newest live shooter for which `ready` holds, or nullptr.
+    template <class Ready>
+    const Kept* Newest(Ready ready) const {
+        const Kept* newest = nullptr;
+        for (const Kept& kept : shooters) {
+            const Shooter* shooter = kept.shooter.get();
+            if (shooter != nullptr && !shooter->IsDestroyed() && ready(*shooter)) {
+                newest = &kept;
+            }
+        }
+        return newest;
+    }
+};
+
+template <class Shooter, class User, class Enemy>
+BallInPlay FindKickBall(VariantSearch<Shooter, User, Enemy>& search, ShotVariant variant,
+                        const char* userName, const char* enemyName) {
     BallInPlay found;
-    const Spawner* spawner = Spawner::Ins.get();
+    Spawner* spawner = Spawner::Ins.get();
     if (spawner == nullptr) {
         return found;
     }
-    // Balls are made under their spawner, which keeps the search to its few children instead of
-    // every component of the level at every frame.
-    Shooter* ready = nullptr;
-    for (Shooter* shooter : spawner->template GetComponentsInChildren<Shooter>()) {
-        if (!shooter->IsDestroyed() && !shooter->isShoot && !shooter->isKick &&
-            !shooter->isKickBall) {
-            ready = shooter;  // the newest wins
-        }
-    }
+    search.Update(spawner->object(), userName, enemyName);
+    const auto* ready = search.Newest([](const Shooter& shooter) {
+        return !shooter.isShoot && !shooter.isKick && !shooter.isKickBall;
+    });
     if (ready == nullptr) {
         return found;
     }
     found.variant = variant;
-    found.ball = &ready->object();
-    found.body = ready->template GetComponent<engine::Rigidbody>();
-    found.multiplier = ready->forceMultipler;
+    found.ball = &ready->shooter->object();
+    found.body = ready->body.get();
+    found.multiplier = ready->shooter->forceMultipler;
     found.user = match::IsUserTurn(spawner->listBall.size());
-    engine::World& world = engine::World::Current();
     if (found.user) {
-        if (engine::SceneObject* object = world.Find(userName)) {
-            found.shooter = object;
-            if (User* user = object->GetComponent<User>())
-                found.spot = user->posPlayer.get();
-        }
-    } else if (engine::SceneObject* object = world.Find(enemyName)) {
-        found.shooter = object;
-        if (Enemy* enemy = object->GetComponent<Enemy>())
+        found.shooter = search.user.object.get();
+        if (User* user = search.user.part.get())
+            found.spot = user->posPlayer.get();
+    } else {
+        found.shooter = search.enemy.object.get();
+        if (Enemy* enemy = search.enemy.part.get())
             found.spot = enemy->posEnemy.get();
     }
     return found;
 }
 
-BallInPlay FindThrowBall() {
+using ThrowSearch = VariantSearch<DragThrowBall, engine::Animator, engine::Animator>;
+
+BallInPlay FindThrowBall(ThrowSearch& search) {
     BallInPlay found;
-    const SpawnerG3* spawner = SpawnerG3::Ins.get();
+    SpawnerG3* spawner = SpawnerG3::Ins.get();
     if (spawner == nullptr) {
         return found;
     }
-    DragThrowBall* ready = nullptr;
-    for (DragThrowBall* shooter : spawner->GetComponentsInChildren<DragThrowBall>()) {
-        if (!shooter->IsDestroyed() && !shooter->isThrow && !shooter->isShoot &&
-            !shooter->isKickBall) {
-            ready = shooter;
-        }
-    }
+    search.Update(spawner->object(), "Armature.002", "Armature.002_Enemy");
+    const ThrowSearch::Kept* ready = search.Newest([](const DragThrowBall& shooter) {
+        return !shooter.isThrow && !shooter.isShoot && !shooter.isKickBall;
+    });
     if (ready == nullptr) {
         return found;
     }
+    const DragThrowBall& ball = *ready->shooter;
     found.variant = ShotVariant::Throw;
-    found.ball = &ready->object();
-    found.body = ready->GetComponent<engine::Rigidbody>();
+    found.ball = &ball.object();
+    found.body = ready->body.get();
     found.user = match::IsUserTurn(spawner->listBall.size());
     // The user's throw pushes with 3, the opponent's with the ball's multiplier.
-    found.multiplier = found.user ? 3.0f : ready->forceMultipler;
-    const char* thrower = found.user ? "Armature.002" : "Armature.002_Enemy";
-    found.shooter = engine::World::Current().Find(thrower);
+    found.multiplier = found.user ? 3.0f : ball.forceMultipler;
+    const Character<engine::Animator>& thrower = found.user ? search.user : search.enemy;
+    found.shooter = thrower.object.get();
     // A release has started a throw that has not let the ball go yet: the ball is taken.
     if (found.shooter != nullptr) {
-        const engine::Animator* animator = found.shooter->GetComponent<engine::Animator>();
-        const bool throwing = found.user ? ready->manThrow && ready->manThrow->isSkyBall
-                                         : ready->manEnemyThrow && ready->manEnemyThrow->isSkyBall;
+        const engine::Animator* animator = thrower.part.get();
+        const bool throwing = found.user ? ball.manThrow && ball.manThrow->isSkyBall
+                                         : ball.manEnemyThrow && ball.manEnemyThrow->isSkyBall;
         if (throwing || (animator != nullptr && animator->GetBool("IsBallSky"))) {
             return {};
         }
@@ -151,22 +222,34 @@ BallInPlay FindThrowBall() {
 
 }  // namespace
 
-BallInPlay AimSolver::FindBall() {
-    ShotVariant variant = ShotVariant::Football;
-    if (Cells(&variant).empty()) {
+struct AimSolver::Searches {
+    VariantSearch<DragAndShoot, CharacterManFootball, CharacterManEnemyFootball> football;
+    VariantSearch<DragBallSoccer, CharacterPlayerSoccer, CharacterEnemySoccer> soccer;
+    ThrowSearch throws;
+
+    BallInPlay FindBall() {
+        const std::optional<ShotVariant> variant = PlayedVariant();
+        if (!variant) {
+            return {};
+        }
+        switch (*variant) {
+            case ShotVariant::Football:
+                return FindKickBall(football, *variant, "man_football_Player", "manEnemy_football");
+            case ShotVariant::Soccer:
+                return FindKickBall(soccer, *variant, "man_soccer", "man_Enemy_soccer");
+            case ShotVariant::Throw:
+                return FindThrowBall(throws);
+        }
         return {};
     }
-    switch (variant) {
-        case ShotVariant::Football:
-            return FindKickBall<DragAndShoot, CharacterManFootball, CharacterManEnemyFootball>(
-                variant, "man_football_Player", "manEnemy_football");
-        case ShotVariant::Soccer:
-            return FindKickBall<DragBallSoccer, CharacterPlayerSoccer, CharacterEnemySoccer>(
-                variant, "man_soccer", "man_Enemy_soccer");
-        case ShotVariant::Throw:
-            return FindThrowBall();
-    }
-    return {};
+};
+
+AimSolver::AimSolver() : searches_(std::make_unique<Searches>()) {}
+
+AimSolver::~AimSolver() = default;
+
+BallInPlay AimSolver::FindBall() {
+    return Searches().FindBall();
 }
 
 engine::Vec3 AimSolver::CellTarget(int cell, engine::Collider** volume) {
@@ -211,7 +294,7 @@ void AimSolver::Track(Watch& watch, engine::SceneObject* object) {
 }
 
 bool AimSolver::ReadyToShoot() {
-    const BallInPlay ball = FindBall();
+    const BallInPlay ball = searches_->FindBall();
     Track(ball_, ball.ball);
     Track(shooter_, ball.shooter);
     decidedFor_ = Decided() ? decidedFor_ + 1 : 0;
@@ -238,7 +321,7 @@ ShotDrag AimSolver::Aim(int cell) {
 }
 
 AimedShot AimSolver::Plan(int cell) {
-    const BallInPlay ball = FindBall();
+    const BallInPlay ball = searches_->FindBall();
     if (ball.ball == nullptr || ball.body == nullptr) {
         throw engine::Error("no ball is ready to shoot");
     }

@@ -4,6 +4,7 @@
 // colliders to check that the target cell's volume is the first thing it meets.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     // just before may still be on its way.
     static constexpr int kDecidedPatience = 60 * 5;
 
+    AimSolver();
+    ~AimSolver() override;
+
     // The ball that takes the next shot (Ready, in the variant of the live referee), or a ball of
     // nullptr when there is none.
     static BallInPlay FindBall();
@@ -73,6 +77,10 @@ private:
     };
     static void Track(Watch& watch, engine::SceneObject* object);
 
+    // FindBall's searches (the spawner's children, the characters by name), kept while the world's
+    // structure stands still: most frames only ask the kept shooters how they stand.
+    struct Searches;
+    std::unique_ptr<Searches> searches_;
     Watch ball_;
     Watch shooter_;
     int decidedFor_ = 0;  // frames in a row the match has been seen decided

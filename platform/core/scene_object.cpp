@@ -17,6 +17,16 @@ SceneObject::~SceneObject() {
     detail::ReleaseHandle(handle_);
 }
 
+void SceneObject::SetName(std::string name) {
+    name_ = std::move(name);
+    world_->StructureChanged();
+}
+
+void SceneObject::SetTag(std::string tag) {
+    tag_ = std::move(tag);
+    world_->StructureChanged();
+}
+
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) {
         return;

@@ -234,6 +234,7 @@ void MoveTo(std::vector<T>& list, T item, std::size_t index) {
 }  // namespace
 
 void Transform::SetSiblingIndex(std::size_t index) {
+    object_->world().StructureChanged();
     if (parent_) {
         MoveTo(parent_->children_, this, index);
     } else if (Scene* scene = object_->scene()) {
@@ -258,6 +259,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     const Quat worldRotation = rotation();
     const Vec3 worldScale = lossyScale();
     const bool wasActive = object_->activeInHierarchy();
+    object_->world().StructureChanged();
 
     if (parent_) {
         auto& siblings = parent_->children_;

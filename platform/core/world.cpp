@@ -60,6 +60,7 @@ constexpr double kTimeEpsilon = 1e-6;
 World::World() : World(std::make_unique<HeadlessClock>()) {}
 
 World::World(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
+    StructureChanged();
     previous_ = gCurrent;
     gCurrent = this;
     detail::MutableTime() = detail::TimeState{};
@@ -101,12 +102,21 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
     return *object;
 }
 
+void World::StructureChanged() {
+    // One count for every world of the process, never reset, so that a look-up kept from one world
+    // never matches another.
+    static std::uint64_t changes = 0;
+    structureVersion_ = ++changes;
+}
+
 void World::Register(SceneObject& object) {
+    StructureChanged();
     object.worldIndex_ = objects_.size();
     objects_.push_back(&object);
 }
 
 void World::SetSceneOfTree(SceneObject& object, Scene* scene) {
+    StructureChanged();
     object.scene_ = scene;
     for (Transform* child : object.transform_.children_) {
         SetSceneOfTree(child->object(), scene);
@@ -140,6 +150,7 @@ void World::LinkRoot(SceneObject& root, Scene& scene, Transform* parent) {
     } else {
         scene.roots_.push_back(&root);
     }
+    StructureChanged();
     root.transform_.Touch();
 }
 
@@ -166,6 +177,7 @@ void World::ActivateLinked(SceneObject& root) {
 }
 
 void World::OnComponentAttached(Component& component) {
+    StructureChanged();
     ForEachSystem("OnComponentAdded", [&](System& system) { system.OnComponentAdded(component); });
     if (component.object_->activeInHierarchy_) {
         TurnOn(component);
@@ -175,6 +187,7 @@ void World::OnComponentAttached(Component& component) {
 // Activation ---------------------------------------------------------------------------------
 
 void World::SetActiveInHierarchy(SceneObject& root, bool active) {
+    StructureChanged();
     // Settle every flag of the affected subtree first, so that callbacks see the final state.
     std::vector<SceneObject*> changed;
     std::vector<SceneObject*> stack{&root};
@@ -483,6 +496,7 @@ void World::CallDestroyHooks(SceneObject& root) {
             object->destroyRequested_ = true;
             object->destroyHooksDone_ = true;
             if (object->activeInHierarchy_) {
+                StructureChanged();
                 object->activeInHierarchy_ = false;
                 for (std::size_t i = 0; i < object->components_.size(); ++i) {
                     TurnOff(*object->components_[i], true);
@@ -528,6 +542,7 @@ void World::RetireComponent(Component& component) {
 
 void World::DestroyNow(SceneObject& object) {
     CallDestroyHooks(object);
+    StructureChanged();
     // Unlink the root of the dying tree, then free it.
     if (Transform* parent = object.transform_.parent_) {
         auto& siblings = parent->children_;
@@ -563,6 +578,7 @@ void World::FreeTree(SceneObject& object) {
 }
 
 void World::DestroyComponentNow(Component& component) {
+    StructureChanged();
     SceneObject& object = *component.object_;
     RetireComponent(component);
     auto& list = object.components_;
@@ -595,6 +611,7 @@ void World::DestroyAll() {
     for (Scene* scene : loadedScenes_) {
         scene->loaded_ = false;
     }
+    StructureChanged();
     loadedScenes_.clear();
 }
 

@@ -98,6 +98,12 @@ public:
     }
     // Every live object of every scene, in creation order.
     const std::vector<SceneObject*>& objects() const { return objects_; }
+    // Moves on whenever what a look-up sees may have changed: an object made, destroyed, renamed,
+    // retagged, activated or deactivated, moved in the hierarchy or to another scene, a component
+    // added or removed, a scene loaded or unloaded. A look-up kept from a frame (a Find, a
+    // subtree's components) holds while this stands still. No two worlds of a process share a
+    // value.
+    std::uint64_t structureVersion() const { return structureVersion_; }
 
     // Scenes -----------------------------------------------------------------------------------
     AsyncOperation LoadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Single);
@@ -187,6 +193,7 @@ private:
         double due;
     };
     // Lifecycle plumbing.
+    void StructureChanged();
     void Register(SceneObject& object);
     void LinkRoot(SceneObject& root, Scene& scene, Transform* parent);
     void ActivateLinked(SceneObject& root);
@@ -237,6 +244,7 @@ private:
     std::unique_ptr<Clock> clock_;
     std::vector<SceneObject*> objects_;  // attached, live
     std::size_t deadObjects_ = 0;  // entries of objects_ already freed (nullptr), until compaction
+    std::uint64_t structureVersion_ = 0;
     std::vector<std::shared_ptr<Scene>> allScenes_;
     std::vector<Scene*> loadedScenes_;
     Scene* activeScene_ = nullptr;

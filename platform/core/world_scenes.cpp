@@ -24,6 +24,7 @@ void World::LetGoOfUnloadedScenes() {
 
 Scene& World::CreateScene(std::string name) {
     Scene& scene = NewScene(std::move(name), "");
+    StructureChanged();
     scene.loaded_ = true;
     loadedScenes_.push_back(&scene);
     return scene;
@@ -32,6 +33,7 @@ Scene& World::CreateScene(std::string name) {
 Scene& World::dontDestroyOnLoadScene() {
     if (!survivors_) {
         survivors_ = &NewScene("DontDestroyOnLoad", "");
+        StructureChanged();
         survivors_->loaded_ = true;
     }
     return *survivors_;
@@ -154,6 +156,7 @@ void World::LoadNow(SceneOperationQueue::Request& request) {
         }
     }
     Scene& scene = NewScene(request.name, path);
+    StructureChanged();
     scene.loaded_ = true;
     loadedScenes_.push_back(&scene);
     if (request.mode == LoadMode::Single || activeScene_ == nullptr || !activeScene_->loaded_) {
@@ -186,6 +189,7 @@ void World::UnloadNow(Scene& scene, bool ensureActiveScene) {
             }
         }
     }
+    StructureChanged();
     scene.loaded_ = false;
     scene.unloading_ = false;
     loadedScenes_.erase(std::remove(loadedScenes_.begin(), loadedScenes_.end(), &scene),

@@ -86,5 +86,30 @@ TEST(AimSolver, EveryCellOfEveryLevelForBothSides) {
     }
 }
 
+// The game keeps one solver for the whole run: after the level is rebuilt it aims with the new
+// level's ball and characters, not with what it had kept of the level before.
+TEST(AimSolver, AKeptSolverAimsWithTheBallOfTheRebuiltLevel) {
+    MatchWorld w;
+    const std::string name = Catalogue().front();
+    w.Load(name);
+    engine::UseCameraRayPicking(w.input, engine::PickTriggers::PassThrough);
+    AimSolver solver;
+    const auto settled = [&] {
+        bool ready = false;
+        for (int frame = 0; frame < 60 * 10 && !(ready = solver.ReadyToShoot()); ++frame) {
+            w.world.RunFrame();
+        }
+        return ready;
+    };
+    ASSERT_TRUE(settled());
+    w.world.Destroy(*w.level);
+    w.world.RunFrame();
+    w.Load(name);
+    ASSERT_TRUE(settled()) << "the rebuilt level's ball never became ready";
+    const BallInPlay fresh = AimSolver::FindBall();
+    ASSERT_NE(fresh.ball, nullptr);
+    EXPECT_EQ(solver.Plan(4).start, fresh.ball->transform().position());
+}
+
 }  // namespace
 }  // namespace match_test
