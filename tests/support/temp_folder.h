@@ -1,4 +1,5 @@
-// A fresh folder under the system's temporary folder, removed with everything in it afterwards.
+// Temporary folders for tests: a fresh one removed with everything in it afterwards, and the name
+// of a running test's own.
 #pragma once
 
 #include <algorithm>
