@@ -143,16 +143,24 @@ bool SettingsStore::Save() {
     for (const auto& [key, value] : values_) {
         members.emplace_back(key, JsonValue(value));
     }
+    std::string problem;
     try {
         files_.Write(fileName_, ToJson(JsonValue(std::move(members))) + "\n");
         unsaved_ = false;
+        if (lastWriteFailed_) {
+            engine::Log::Info("the settings are written again");
+        }
+        lastWriteFailed_ = false;
         return true;
     } catch (const StorageError& error) {
-        engine::Log::Warning(std::string(error.what()) +
-                             "; the settings change is kept for this run");
+        problem = std::string(error.what()) + "; settings changes are kept for this run";
     } catch (const JsonError& error) {
-        engine::Log::Warning("cannot write the settings: " + std::string(error.what()));
+        problem = "cannot write the settings: " + std::string(error.what());
     }
+    if (!lastWriteFailed_) {
+        engine::Log::Warning(problem + " and written at the next change");
+    }
+    lastWriteFailed_ = true;
     return false;
 }
 

@@ -45,6 +45,9 @@ private:
     std::map<std::string, int, std::less<>> values_;
     bool persistent_ = true;
     bool unsaved_ = false;
+    // A folder that takes no writes fails every change: the first failure is reported, and the
+    // write that succeeds again says so, with nothing in between.
+    bool lastWriteFailed_ = false;
 };
 
 // The process's settings store, on DataFiles(). When the data files cannot be opened, it is a store

@@ -108,10 +108,16 @@ TEST(SettingsStore, FailedWriteIsKeptAndWrittenLater) {
     EXPECT_EQ(files.Read("settings.json"), std::nullopt);
     EXPECT_TRUE(warnings.Contains(LogLevel::Warning, "cannot write memory:settings.json"));
     EXPECT_FALSE(settings.Save());
+    settings.SetInt("Sfx", 0);
+    EXPECT_EQ(warnings.Count(LogLevel::Warning), 1u) << "one warning while the writes keep failing";
 
     files.SetWritesFail(false);
     EXPECT_TRUE(settings.Save());
-    EXPECT_EQ(files.Read("settings.json"), "{\"Vibration\":0}\n");
+    EXPECT_EQ(files.Read("settings.json"), "{\"Sfx\":0,\"Vibration\":0}\n");
+    EXPECT_TRUE(warnings.Contains(LogLevel::Info, "the settings are written again"));
+    files.SetWritesFail(true);
+    settings.SetInt("Music", 0);
+    EXPECT_EQ(warnings.Count(LogLevel::Warning), 2u) << "a new failure after a success is told";
 }
 
 // A player who toggles a switch back and forth after a failed write gives the same value again;
