@@ -1,6 +1,7 @@
 #include "platform/core/transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -17,6 +18,62 @@ Vec3 SafeDivide(Vec3 a, Vec3 b) {
     auto divide = [](float x, float y) { return y == 0 ? 0.0f : x / y; };
     return {divide(a.x, b.x), divide(a.y, b.y), divide(a.z, b.z)};
 }
+
+// Whether an entry of the first product, translate * rotate, is negative (a negative zero
+// included). Its terms are the rotation's entry, zeros with the signs of the rest of the rotation's
+// column, and the translation's entry (the position + 0) times the rotation's zero fourth row.
+bool TurnedNegative(const Mat3& turn, int column, int row, bool positionNegative) {
+    const float value = turn[column][row];
+    return value != 0.0f ? std::signbit(value)
+                         : std::signbit(turn[column][0]) && std::signbit(turn[column][1]) &&
+                               std::signbit(turn[column][2]) && positionNegative;
+}
+
+// translate * rotate * scale, with the bits the two general products give, written down directly.
+// Each entry of the products is one value plus terms that are zeros: they leave a value that is not
+// zero as it is and decide only whether a zero comes out negative, which it does when the value and
+// every one of those zeros are negative (the sum rule of IEEE arithmetic). Infinities and NaN,
+// whose products with zero are NaN, still go through the products.
+Mat4 LocalMatrix(Vec3 position, Quat rotation, Vec3 scale) {
+    const Mat3 turn = glm::mat3_cast(rotation);
+    Mat4 local(1.0f);
+    bool zeros = false;
+    float sum = 0.0f;  // not finite when any input is not (or when the inputs are huge)
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            const float value = turn[column][row] * scale[column];
+            local[column][row] = value;
+            zeros = zeros || value == 0.0f;
+            sum += turn[column][row];
+        }
+        local[3][column] = position[column] + 0.0f;  // a negative zero comes out positive
+        local[column][3] = 0.0f * scale[column];
+        sum += position[column] + scale[column];
+    }
+    if (!std::isfinite(sum)) {
+        return glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation) *
+               glm::scale(Mat4(1.0f), scale);
+    }
+    if (!zeros) {
+        return local;
+    }
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            if (local[column][row] != 0.0f) {
+                continue;
+            }
+            // The scale's zeros carry its sign into every term of the second product's column.
+            const bool scaleNegative = std::signbit(scale[column]);
+            const bool positionNegative = position[row] < 0.0f;
+            bool negative = positionNegative != scaleNegative;
+            for (int k = 0; k < 3 && negative; ++k) {
+                negative = TurnedNegative(turn, k, row, positionNegative) != scaleNegative;
+            }
+            local[column][row] = negative ? -0.0f : 0.0f;
+        }
+    }
+    return local;
+}
 }  // namespace
 
 detail::Handle Transform::handle() const {
@@ -32,8 +89,7 @@ void Transform::Touch() {
 }
 
 void Transform::Refresh() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
+    const Mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
     if (parent_) {
         localToWorld_ = parent_->localToWorld() * local;
         worldRotation_ = parent_->rotation() * localRotation_;

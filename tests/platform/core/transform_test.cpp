@@ -1,3 +1,8 @@
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
@@ -49,6 +54,60 @@ TEST_F(TransformTest, WorldValuesFollowTheParentChain) {
 
     child.transform().SetPosition({0, 0, 0});
     ExpectNear(child.transform().position(), {0, 0, 0});
+}
+
+// The local matrix is written down directly with the bits of translate * rotate * scale, whose
+// terms of zero decide the sign of every zero entry; the recorded matches' hashes hang on those
+// bits. Every mix of zeros of either sign, negative values, right-angle turns (exact zeros in the
+// rotation) and extreme values has to come out as the products give it.
+TEST_F(TransformTest, TheLocalMatrixHasTheBitsOfTranslateRotateScale) {
+    const float positions[] = {-1.5f, -0.0f, 0.0f, 2.0f};
+    const float scales[] = {-2.0f, -0.0f, 0.0f, 0.5f};
+    const Quat rotations[] = {
+        Quat(1, 0, 0, 0),  Quat(-1, -0.0f, -0.0f, -0.0f),
+        Euler(0, 90, 0),   Euler(0, -90, 0),
+        Euler(180, 0, 0),  Euler(0, 0, 90),
+        Euler(10, 20, 30), Quat(0.5f, -0.5f, 0.5f, -0.5f),
+    };
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    std::vector<Pose> poses = {
+        {{1e-40f, 2, -3}, Euler(10, 20, 30), {1e-30f, 1e30f, 1}},
+        {{1, 2, 3}, Euler(10, 20, 30), {1e-30f, -1e-30f, 1e38f}},
+    };
+    for (const Quat& rotation : rotations)
+        for (float px : positions)
+            for (float py : positions)
+                for (float pz : positions)
+                    for (float sx : scales)
+                        for (float sy : scales)
+                            for (float sz : scales)
+                                poses.push_back({{px, py, pz}, rotation, {sx, sy, sz}});
+
+    Transform& t = child.transform();
+    int mismatches = 0;
+    for (const Pose& pose : poses) {
+        t.SetLocalPosition(pose.position);
+        t.SetLocalRotation(pose.rotation);
+        t.SetLocalScale(pose.scale);
+        const Mat4 products = glm::translate(Mat4(1.0f), t.localPosition()) *
+                              glm::mat4_cast(t.localRotation()) *
+                              glm::scale(Mat4(1.0f), t.localScale());
+        if (std::memcmp(&t.localToWorld(), &products, sizeof products) == 0 || mismatches++ > 0) {
+            continue;
+        }
+        std::ostringstream shown;
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 4; ++row) {
+                shown << t.localToWorld()[column][row] << "/" << products[column][row] << " ";
+            }
+        }
+        ADD_FAILURE() << "first mismatch (matrix/products, by column): " << shown.str();
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << poses.size() << " poses";
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldOrLocal) {
