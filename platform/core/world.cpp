@@ -4,6 +4,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 #include <memory>
@@ -104,9 +105,9 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
 
 void World::StructureChanged() {
     // One count for every world of the process, never reset, so that a look-up kept from one world
-    // never matches another.
-    static std::uint64_t changes = 0;
-    structureVersion_ = ++changes;
+    // never matches another; atomic, since tests run worlds on several threads at once.
+    static std::atomic<std::uint64_t> changes{0};
+    structureVersion_ = changes.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void World::Register(SceneObject& object) {
