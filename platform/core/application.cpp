@@ -5,16 +5,16 @@
 
 namespace engine {
 namespace {
-struct State {
+struct ApplicationState {
     int targetFrameRate = -1;
     bool internetReachable = true;
     std::string persistentDataPath;
 };
-State& TheState() {
-    static State state;
+ApplicationState& TheApplicationState() {
+    static ApplicationState state;
     return state;
 }
-const StaticReset resetApplication([] { TheState() = State{}; });
+const StaticReset resetApplication([] { TheApplicationState() = ApplicationState{}; });
 }  // namespace
 
 void Application::Quit() {
@@ -49,24 +49,24 @@ std::string_view Application::version() {
 }
 
 int Application::targetFrameRate() {
-    return TheState().targetFrameRate;
+    return TheApplicationState().targetFrameRate;
 }
 void Application::SetTargetFrameRate(int framesPerSecond) {
-    TheState().targetFrameRate = framesPerSecond;
+    TheApplicationState().targetFrameRate = framesPerSecond;
 }
 
 bool Application::internetReachable() {
-    return TheState().internetReachable;
+    return TheApplicationState().internetReachable;
 }
 void Application::SetInternetReachable(bool reachable) {
-    TheState().internetReachable = reachable;
+    TheApplicationState().internetReachable = reachable;
 }
 
 const std::string& Application::persistentDataPath() {
-    return TheState().persistentDataPath;
+    return TheApplicationState().persistentDataPath;
 }
 void Application::SetPersistentDataPath(std::string path) {
-    TheState().persistentDataPath = std::move(path);
+    TheApplicationState().persistentDataPath = std::move(path);
 }
 
 }  // namespace engine

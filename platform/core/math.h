@@ -68,5 +68,7 @@ inline float LerpUnclamped(float a, float b, float t) {
     return a + (b - a) * t;
 }
 bool Approximately(float a, float b);
+// Whether no coordinate is infinite or NaN.
+bool IsFinite(Vec3 v);
 
 }  // namespace engine

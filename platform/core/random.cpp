@@ -5,10 +5,10 @@
 namespace engine {
 namespace {
 // xoshiro256** seeded through splitmix64: fast, well distributed, identical on every platform.
-struct State {
+struct GeneratorState {
     std::uint64_t s[4];
 };
-State& TheState();
+GeneratorState& TheGenerator();
 
 std::uint64_t SplitMix(std::uint64_t& x) {
     std::uint64_t z = (x += 0x9e3779b97f4a7c15ull);
@@ -16,14 +16,14 @@ std::uint64_t SplitMix(std::uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
 }
-void SeedState(State& state, std::uint64_t seed) {
+void SeedState(GeneratorState& state, std::uint64_t seed) {
     for (auto& word : state.s) {
         word = SplitMix(seed);
     }
 }
-State& TheState() {
-    static State state = [] {
-        State s{};
+GeneratorState& TheGenerator() {
+    static GeneratorState state = [] {
+        GeneratorState s{};
         SeedState(s, Random::kDefaultSeed);
         return s;
     }();
@@ -37,11 +37,11 @@ const StaticReset resetRandom([] { Random::Seed(Random::kDefaultSeed); });
 }  // namespace
 
 void Random::Seed(std::uint64_t seed) {
-    SeedState(TheState(), seed);
+    SeedState(TheGenerator(), seed);
 }
 
 std::uint64_t Random::Next() {
-    auto& s = TheState().s;
+    auto& s = TheGenerator().s;
     const std::uint64_t result = Rotl(s[1] * 5, 7) * 9;
     const std::uint64_t t = s[1] << 17;
     s[2] ^= s[0];

@@ -164,7 +164,7 @@ void TypeInfo::AddOperation(OperationInfo operation) {
 // TypeRegistry -------------------------------------------------------------------------------
 
 namespace {
-struct Registry {
+struct TypeTables {
     // Entries are never freed: a parsed template keeps pointers to them, and registering a type
     // again (as test fixtures do) only redirects the look-ups to a fresh entry.
     std::vector<std::unique_ptr<TypeInfo>> all;
@@ -173,8 +173,8 @@ struct Registry {
     std::vector<std::unique_ptr<EnumInfo>> enums;
     std::unordered_map<std::type_index, EnumInfo*> enumByType;
 };
-Registry& TheRegistry() {
-    static Registry registry;
+TypeTables& TheTypeTables() {
+    static TypeTables registry;
     return registry;
 }
 }  // namespace
@@ -182,7 +182,7 @@ Registry& TheRegistry() {
 TypeInfo& TypeRegistry::Add(std::string name, std::type_index type,
                             std::function<std::unique_ptr<Component>()> factory,
                             bool (*isInstance)(const Component*)) {
-    auto& registry = TheRegistry();
+    auto& registry = TheTypeTables();
     auto named = registry.byName.find(name);
     if (named != registry.byName.end() && named->second->type() != type) {
         // Two types under one name is a mistake in a game, but test programs reuse short names.
@@ -203,19 +203,19 @@ TypeInfo& TypeRegistry::Add(std::string name, std::type_index type,
 }
 
 void TypeRegistry::AddEnum(std::type_index type, EnumInfo info) {
-    auto& registry = TheRegistry();
+    auto& registry = TheTypeTables();
     registry.enums.push_back(std::make_unique<EnumInfo>(std::move(info)));
     registry.enumByType[type] = registry.enums.back().get();
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
-    auto& registry = TheRegistry();
+    auto& registry = TheTypeTables();
     auto it = registry.byName.find(name);
     return it == registry.byName.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::Find(std::type_index type) {
-    auto& registry = TheRegistry();
+    auto& registry = TheTypeTables();
     auto it = registry.byType.find(type);
     return it == registry.byType.end() ? nullptr : it->second;
 }
@@ -225,7 +225,7 @@ const TypeInfo* TypeRegistry::Of(const Component& component) {
 }
 
 const EnumInfo* TypeRegistry::FindEnum(std::type_index type) {
-    auto& registry = TheRegistry();
+    auto& registry = TheTypeTables();
     auto it = registry.enumByType.find(type);
     return it == registry.enumByType.end() ? nullptr : it->second;
 }

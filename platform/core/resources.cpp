@@ -11,31 +11,31 @@
 
 namespace engine {
 namespace {
-struct State {
+struct LoadedResources {
     std::string root = NOUGHTS_RESOURCE_DIR;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates;
 };
-State& TheState() {
-    static State state;
+LoadedResources& TheResources() {
+    static LoadedResources state;
     return state;
 }
 const StaticReset resetResources([] {
-    TheState().root = NOUGHTS_RESOURCE_DIR;
-    TheState().templates.clear();
+    TheResources().root = NOUGHTS_RESOURCE_DIR;
+    TheResources().templates.clear();
 });
 }  // namespace
 
 void Resources::SetRoot(std::string root) {
-    TheState().root = std::move(root);
-    TheState().templates.clear();
+    TheResources().root = std::move(root);
+    TheResources().templates.clear();
 }
 
 const std::string& Resources::root() {
-    return TheState().root;
+    return TheResources().root;
 }
 
 void Resources::ClearCache() {
-    TheState().templates.clear();
+    TheResources().templates.clear();
 }
 
 bool Resources::IsSafeName(std::string_view name) {
@@ -80,7 +80,7 @@ Result<std::string> Resources::LoadText(std::string_view name) {
 }
 
 Result<const Template*> Resources::LoadTemplate(std::string_view path) {
-    auto& state = TheState();
+    auto& state = TheResources();
     if (auto it = state.templates.find(path); it != state.templates.end()) {
         return it->second.get();
     }

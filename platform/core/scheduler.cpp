@@ -14,10 +14,6 @@
 
 namespace engine {
 
-namespace {
-constexpr double kTimeEpsilon = 1e-6;
-}
-
 Scheduler::Scheduler() = default;
 
 Scheduler::~Scheduler() {
@@ -106,10 +102,10 @@ void Scheduler::ResumeRoutines(bool fixed) {
         } else if (frame > r->frame) {
             switch (r->wait) {
                 case WaitKind::Seconds:
-                    ready = Time::timeAsDouble() + kTimeEpsilon >= r->until;
+                    ready = Time::timeAsDouble() + Time::kEpsilon >= r->until;
                     break;
                 case WaitKind::RealSeconds:
-                    ready = Time::realtimeAsDouble() + kTimeEpsilon >= r->until;
+                    ready = Time::realtimeAsDouble() + Time::kEpsilon >= r->until;
                     break;
                 case WaitKind::Frame:
                     ready = true;
@@ -167,7 +163,7 @@ void Scheduler::Invoke(Behaviour& owner, std::string_view operation, float secon
 }
 
 void Scheduler::CallDueInvokes() {
-    const double now = Time::timeAsDouble() + kTimeEpsilon;
+    const double now = Time::timeAsDouble() + Time::kEpsilon;
     const std::int64_t frame = Time::frameCount();
     const std::size_t count = invokes_.size();
     for (std::size_t i = 0; i < count; ++i) {

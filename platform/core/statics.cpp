@@ -5,24 +5,24 @@
 
 namespace engine {
 namespace {
-struct Registry {
+struct ResetRegistry {
     std::mutex mutex;
     std::vector<std::function<void()>> resets;
 };
-Registry& TheRegistry() {
-    static Registry registry;
+ResetRegistry& TheResets() {
+    static ResetRegistry registry;
     return registry;
 }
 }  // namespace
 
 void Statics::Register(std::function<void()> reset) {
-    auto& registry = TheRegistry();
+    auto& registry = TheResets();
     std::lock_guard lock(registry.mutex);
     registry.resets.push_back(std::move(reset));
 }
 
 void Statics::ResetAll() {
-    auto& registry = TheRegistry();
+    auto& registry = TheResets();
     std::vector<std::function<void()>> resets;
     {
         std::lock_guard lock(registry.mutex);

@@ -9,6 +9,9 @@ namespace engine {
 class Time {
 public:
     static constexpr float kFixedDeltaTime = 0.02f;
+    // The slack of every "has this time come" test, so that a time summed from float steps is not
+    // met a frame late.
+    static constexpr double kEpsilon = 1e-6;
 
     // Seconds of the current frame, scaled; inside FixedUpdate and the physics step, the fixed
     // step.

@@ -53,7 +53,6 @@ namespace {
 World* gCurrent = nullptr;
 // Guards the end-of-frame loops against a callback that keeps asking for more of the same work.
 constexpr int kMaxSettleRounds = 64;
-constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 // Construction -------------------------------------------------------------------------------
@@ -324,7 +323,7 @@ void World::RunFrame() {
     ForEachSystem("PollInput", [&](System& system) { system.PollInput(); });
 
     fixedAccumulator_ += scaled;
-    while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime) {
+    while (fixedAccumulator_ + Time::kEpsilon >= Time::kFixedDeltaTime) {
         fixedAccumulator_ -= Time::kFixedDeltaTime;
         FixedUpdatePass();
     }
@@ -449,7 +448,7 @@ void World::Destroy(Component& component, float delay) {
 bool World::ProcessDestroys() {
     bool any = false;
     for (int round = 0; round < kMaxSettleRounds; ++round) {
-        const double now = Time::timeAsDouble() + kTimeEpsilon;
+        const double now = Time::timeAsDouble() + Time::kEpsilon;
         std::vector<PendingDestroy> due;
         std::erase_if(destroys_, [&](const PendingDestroy& entry) {
             if (entry.due <= now) {

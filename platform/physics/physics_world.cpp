@@ -26,10 +26,6 @@ using physics::Pose;
 // Rays longer than this are cut to it; the simulation library cannot cast an infinite segment.
 constexpr float kLongestRay = 1.0e5f;
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Poses read back through a transform hierarchy pick up rounding; below these a pose counts as
 // unchanged, so that nothing is re-sent every step.
 bool SamePose(const Pose& a, const Pose& b) {
@@ -145,7 +141,7 @@ PhysicsWorld* PhysicsWorld::Current() {
 }
 
 void PhysicsWorld::SetGravity(Vec3 gravity) {
-    if (!Finite(gravity)) {
+    if (!IsFinite(gravity)) {
         Log::Warning("Physics: refused a gravity that is not finite");
         return;
     }
@@ -696,7 +692,7 @@ void PhysicsWorld::Deliver(const Event& event) {
 // ---- queries
 
 void PhysicsWorld::BeginRayBurst(Vec3 low, Vec3 high) {
-    if (rayBursts_++ == 0 && Finite(low) && Finite(high)) {
+    if (rayBursts_++ == 0 && IsFinite(low) && IsFinite(high)) {
         backend_->BeginQueryRegion(glm::min(low, high), glm::max(low, high));
     }
 }
@@ -723,7 +719,7 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Ve
 std::optional<RaycastHit> PhysicsWorld::Cast(Vec3 origin, float radius, Vec3 direction,
                                              float maxDistance) {
     const float length = glm::length(direction);
-    if (!Finite(origin) || !Finite(direction) || !(length > 0.0f) || !(maxDistance > 0.0f)) {
+    if (!IsFinite(origin) || !IsFinite(direction) || !(length > 0.0f) || !(maxDistance > 0.0f)) {
         return std::nullopt;
     }
     if (!burstSynced_) {

@@ -8,10 +8,6 @@
 namespace engine {
 namespace {
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 std::string Describe(Vec3 v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) +
            ")";
@@ -20,7 +16,7 @@ std::string Describe(Vec3 v) {
 }  // namespace
 
 bool Rigidbody::Refuse(const char* what, Vec3 value) const {
-    if (Finite(value)) {
+    if (IsFinite(value)) {
         return false;
     }
     Log::Warning("Rigidbody on '" + object().name() + "': " + what + " refused, " +

@@ -21,7 +21,7 @@ struct ProcessFiles {
     std::shared_ptr<FileStore> files;
 };
 
-ProcessFiles& Process() {
+ProcessFiles& TheProcessFiles() {
     static ProcessFiles process;
     return process;
 }
@@ -152,7 +152,7 @@ std::string MemoryFileStore::Where(std::string_view name) const {
 }
 
 FileStore& DataFiles() {
-    ProcessFiles& process = Process();
+    ProcessFiles& process = TheProcessFiles();
     std::lock_guard lock(process.mutex);
     if (!process.files) {
         process.files = std::make_shared<DiskFileStore>(DataFolder());
@@ -162,7 +162,7 @@ FileStore& DataFiles() {
 
 void SetDataFiles(std::shared_ptr<FileStore> files) {
     {
-        ProcessFiles& process = Process();
+        ProcessFiles& process = TheProcessFiles();
         std::lock_guard lock(process.mutex);
         process.files = std::move(files);
     }

@@ -40,7 +40,7 @@ struct ProcessSettings {
     std::unique_ptr<SettingsStore> store;
 };
 
-ProcessSettings& Process() {
+ProcessSettings& TheProcessSettings() {
     static ProcessSettings process;
     return process;
 }
@@ -165,7 +165,7 @@ bool SettingsStore::Save() {
 }
 
 SettingsStore& Settings() {
-    ProcessSettings& process = Process();
+    ProcessSettings& process = TheProcessSettings();
     std::lock_guard lock(process.mutex);
     if (!process.store) {
         try {
@@ -183,7 +183,7 @@ SettingsStore& Settings() {
 namespace detail {
 
 void ForgetSettings() {
-    ProcessSettings& process = Process();
+    ProcessSettings& process = TheProcessSettings();
     std::lock_guard lock(process.mutex);
     process.store.reset();
     process.fallbackFiles.reset();
