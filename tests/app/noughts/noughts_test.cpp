@@ -14,6 +14,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::LineCount;
+using testing_support::Lines;
 
 class NoughtsProgram : public ::testing::Test {
 protected:
@@ -32,18 +34,6 @@ protected:
 
     fs::path scratch_;
 };
-
-std::size_t LineCount(const std::string& text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
 
 // The value of "key" in one event line: the text of a string, the digits of a number.
 std::string Field(const std::string& line, const std::string& key) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Lines;
 
 class NoughtsSession : public ::testing::Test {
 protected:
@@ -50,15 +50,6 @@ protected:
     fs::path scratch_;
     int runs_ = 0;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 bool Has(const std::string& line, const std::string& text) {
     return line.find(text) != std::string::npos;

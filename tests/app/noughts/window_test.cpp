@@ -1,6 +1,5 @@
 // The game as a player sees it: the window, what it shows, how it ends, and the screenshot of a
 // headless run. The window tests run on a private X server with Mesa's software GL.
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::LineCount;
 using testing_support::Share;
 
 constexpr const char* kTitle = "Noughts & Shots";
@@ -108,10 +108,6 @@ bool WaitForOutput(const fs::path& scratch, const std::string& text, double seco
 
 void Sleep(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-std::size_t LineCount(const std::string& text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 bool NoGl(const std::string& err) {

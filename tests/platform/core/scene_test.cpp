@@ -396,7 +396,7 @@ namespace {
 
 // The example of docs/data-formats.md is read as it stands, so the page cannot drift from the
 // reader.
-enum class Side { User = -1, Opponent = 1 };
+enum class ExampleSide { User = -1, Opponent = 1 };
 struct Referee;
 struct ExampleCell : Behaviour {
     int index = 0;
@@ -406,12 +406,13 @@ struct Referee : Behaviour {
     std::vector<Ref<ExampleCell>> cells;
     Ref<SceneObject> highlight;
     Color lineColor;
-    Side firstTurn = Side::Opponent;
+    ExampleSide firstTurn = ExampleSide::Opponent;
     float delay = 0;
 };
 
 TEST(DataFormats, DocumentedExampleLoads) {
-    TypeRegistry::RegisterEnum<Side>("Side", {{"User", Side::User}, {"Opponent", Side::Opponent}});
+    TypeRegistry::RegisterEnum<ExampleSide>(
+        "Side", {{"User", ExampleSide::User}, {"Opponent", ExampleSide::Opponent}});
     TypeRegistry::Register<ExampleCell>("Cell")
         .Field("index", &ExampleCell::index)
         .Field("referee", &ExampleCell::referee);
@@ -438,7 +439,7 @@ TEST(DataFormats, DocumentedExampleLoads) {
     EXPECT_EQ(referee.cells[1]->index, 1);
     EXPECT_FALSE(referee.cells[1]->enabled());
     EXPECT_EQ(referee.cells[1]->referee.get(), &referee);
-    EXPECT_EQ(referee.firstTurn, Side::User);
+    EXPECT_EQ(referee.firstTurn, ExampleSide::User);
     EXPECT_FALSE(referee.highlight->activeSelf());
     EXPECT_NEAR(board.transform().Find("Cell0")->position().x, 1, 1e-5);  // turned 180 degrees
 }

@@ -102,7 +102,7 @@ TEST(Application, VersionAndFrameRate) {
 }
 
 // A system records its hooks; a component registers with it while enabled.
-struct Recorder : System {
+struct SystemHookRecorder : System {
     std::vector<std::string> calls;
     std::vector<Component*> members;
     void PollInput() override { calls.push_back("PollInput"); }
@@ -118,14 +118,18 @@ struct Recorder : System {
 };
 
 struct Member : Component {
-    void OnEnable() override { World::Current().GetSystem<Recorder>()->members.push_back(this); }
-    void OnDisable() override { std::erase(World::Current().GetSystem<Recorder>()->members, this); }
+    void OnEnable() override {
+        World::Current().GetSystem<SystemHookRecorder>()->members.push_back(this);
+    }
+    void OnDisable() override {
+        std::erase(World::Current().GetSystem<SystemHookRecorder>()->members, this);
+    }
 };
 
 TEST(System, HooksRunInFrameOrderAndComponentsRegisterWhileEnabled) {
     World world;
-    auto& recorder = world.AddSystem<Recorder>();
-    EXPECT_EQ(world.GetSystem<Recorder>(), &recorder);
+    auto& recorder = world.AddSystem<SystemHookRecorder>();
+    EXPECT_EQ(world.GetSystem<SystemHookRecorder>(), &recorder);
     world.RunFrames(2);  // 2/60 s: one fixed step, in the second frame
     EXPECT_EQ(recorder.calls,
               (std::vector<std::string>{"PollInput", "AfterFixedSteps", "AfterUpdate", "Tweens",

@@ -10,6 +10,8 @@
 namespace engine {
 namespace {
 
+using Kind = InputEvent::Kind;
+
 TEST(SdlConvert, WindowPointsBecomePixelsWithYUp) {
     // A 540 x 960 window drawn at twice the pixels (a high-density display).
     EXPECT_EQ(sdl::PixelFromWindow(0, 0, 540, 960, 1080, 1920), Vec2(1, 1919));
@@ -78,7 +80,6 @@ TEST_F(SdlSource, ReportsTheScreenTheMouseAsPrimaryPointerAndKeysWithoutRepeats)
 
     std::vector<InputEvent> out;
     source.Poll({1, 0.0}, out);
-    using Kind = InputEvent::Kind;
     ASSERT_EQ(out.size(), 6u);
     EXPECT_EQ(out[0].kind, Kind::ScreenSize);
     EXPECT_EQ(out[0].position, Vec2(540, 960));
@@ -111,8 +112,8 @@ TEST_F(SdlSource, LosingFocusLetsGoOfWhatIsHeldAndOtherEventsArePassedOn) {
     std::vector<InputEvent> out;
     source.Poll({1, 0.0}, out);
     ASSERT_EQ(out.size(), 5u);
-    EXPECT_EQ(out[3].kind, InputEvent::Kind::PointerCancel);
-    EXPECT_EQ(out[4].kind, InputEvent::Kind::KeyUp);
+    EXPECT_EQ(out[3].kind, Kind::PointerCancel);
+    EXPECT_EQ(out[4].kind, Kind::KeyUp);
     EXPECT_EQ(out[4].key, Key::R);
     EXPECT_EQ(others, (std::vector<Uint32>{SDL_WINDOWEVENT, SDL_USEREVENT}));
     EXPECT_FALSE(source.quitRequested());
