@@ -10,14 +10,14 @@
 namespace engine {
 namespace {
 
-struct Probe : Behaviour {};
+struct EmptyBehaviour : Behaviour {};
 
 struct Stage {
     World world;
     SceneObject& parent = world.CreateObject("Parent");
     SceneObject& child = world.CreateObject("Child", &parent.transform());
     SceneObject& sibling = world.CreateObject("Sibling", &parent.transform());
-    Probe& probe = child.AddComponent<Probe>();
+    EmptyBehaviour& probe = child.AddComponent<EmptyBehaviour>();
 };
 
 struct Change {
@@ -30,7 +30,7 @@ const Change kChanges[] = {
     {"an object is made below another",
      [](Stage& s) { s.world.CreateObject("New", &s.child.transform()); }},
     {"an object is destroyed", [](Stage& s) { s.world.Destroy(s.child); }},
-    {"a component is added", [](Stage& s) { s.sibling.AddComponent<Probe>(); }},
+    {"a component is added", [](Stage& s) { s.sibling.AddComponent<EmptyBehaviour>(); }},
     {"a component is destroyed", [](Stage& s) { s.world.Destroy(s.probe); }},
     {"an object is deactivated", [](Stage& s) { s.child.SetActive(false); }},
     {"a parent is deactivated", [](Stage& s) { s.parent.SetActive(false); }},
