@@ -88,8 +88,12 @@ void Transform::Touch() {
     }
 }
 
+Mat4 Transform::localMatrix() const {
+    return LocalMatrix(localPosition_, localRotation_, localScale_);
+}
+
 void Transform::Refresh() const {
-    const Mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
+    const Mat4 local = localMatrix();
     if (parent_) {
         localToWorld_ = parent_->localToWorld() * local;
         worldRotation_ = parent_->rotation() * localRotation_;

@@ -66,6 +66,9 @@ public:
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
 
+    // Position, rotation and scale as one matrix: translate * rotate * scale, the part of
+    // localToWorld that is this transform's own.
+    Mat4 localMatrix() const;
     const Mat4& localToWorld() const;
     Mat4 worldToLocal() const;
     Vec3 TransformPoint(Vec3 point) const;

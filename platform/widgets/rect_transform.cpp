@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/core/reflection.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -47,10 +45,7 @@ Mat4 LocalMatrix(const SceneObject& object) {
     if (const RectTransform* rt = object.GetComponent<RectTransform>()) {
         rt->anchoredPosition();  // brings the Transform up to date with the layout
     }
-    const Transform& t = object.transform();
-    Mat4 m = glm::translate(Mat4(1.0f), t.localPosition());
-    m = m * glm::mat4_cast(t.localRotation());
-    return glm::scale(m, t.localScale());
+    return object.transform().localMatrix();
 }
 
 bool UnprojectToPlane(const Mat4& m, Vec2 target, Vec2& local) {

@@ -34,12 +34,6 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-Mat4 LocalMatrixOf(const Transform& t) {
-    Mat4 m = glm::translate(Mat4(1.0f), t.localPosition());
-    m = m * glm::mat4_cast(t.localRotation());
-    return glm::scale(m, t.localScale());
-}
-
 HorizontalAlign Horizontal(TextAnchor anchor) {
     switch (static_cast<int>(anchor) % 3) {
         case 0:
@@ -193,7 +187,7 @@ void WidgetTree::Visit(const SceneObject& object, const Flow& parentFlow,
         return;
     }
     Flow flow = parentFlow;
-    flow.toScreen = parentFlow.toScreen * LocalMatrixOf(object.transform());
+    flow.toScreen = parentFlow.toScreen * object.transform().localMatrix();
     VisitParts(object, std::move(flow), ownRect, childLayout, node);
 }
 
